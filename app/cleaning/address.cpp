@@ -1,0 +1,94 @@
+#include "cleaning/address.h"
+
+#include <re2/re2.h>
+
+#include "core/text.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kAddressPattern[] =
+    "^[a-z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
+    "(?:\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)*\\.[a-z]{2,24}$";
+
+constexpr std::string_view kMailto = "mailto:";
+
+const RE2& addressPattern() {
+    // Compiled once per worker thread on first use. Latin-1 mode: the pattern
+    // is pure ASCII, and any byte above 0x7F fails it either way.
+    thread_local const RE2 pattern(kAddressPattern, [] {
+        RE2::Options options;
+        options.set_encoding(RE2::Options::EncodingLatin1);
+        options.set_log_errors(false);
+        return options;
+    }());
+    return pattern;
+}
+
+}  // namespace
+
+Candidate candidateAddress(std::string_view cell) {
+    Candidate result;
+    result.trimmed = trimView(cell);
+    if (result.trimmed.empty()) return result;
+    if (result.trimmed.find(' ') != std::string_view::npos && result.trimmed.front() != '<') return result;
+
+    const std::string lower = toLower(result.trimmed);
+    std::string_view rest = lower;
+    if (rest.substr(0, kMailto.size()) == kMailto) rest.remove_prefix(kMailto.size());
+
+    std::string& out = result.address;
+    out.reserve(rest.size());
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        const auto b = static_cast<unsigned char>(rest[pos]);
+        if (b < 0x80) {
+            ++pos;
+            if (b == '<' || b == '>' || b == '"' || isTrimSpace(b)) continue;
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        const std::size_t start = pos;
+        const char32_t c = nextCodePoint(rest, pos);
+        // NEL is kept here although the trim rule removes it at the ends.
+        if (c != 0x85 && isTrimSpace(c)) continue;
+        out.append(rest.substr(start, pos - start));
+    }
+    return result;
+}
+
+bool isWellFormed(std::string_view candidate) {
+    if (candidate.empty() || candidate.find("..") != std::string_view::npos) return false;
+    return RE2::FullMatch(candidate, addressPattern());
+}
+
+std::string_view localPartOf(std::string_view address) {
+    return address.substr(0, address.find('@'));
+}
+
+std::string_view domainOf(std::string_view address) {
+    const std::size_t at = address.find('@');
+    return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
+}
+
+std::string duplicateKey(std::string_view candidate) {
+    std::string_view local = localPartOf(candidate);
+    std::string_view domain = domainOf(candidate);
+    if (domain == kGmailAliasDomain) domain = kGmailDomain;
+    local = local.substr(0, local.find('+'));
+    std::string key;
+    key.reserve(candidate.size());
+    if (domain == kGmailDomain) {
+        for (char c : local) {
+            if (c != '.') key.push_back(c);
+        }
+    } else {
+        key.append(local);
+    }
+    key.push_back('@');
+    key.append(domain);
+    return key;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,160 @@
+#include "cleaning/clean.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "cleaning/address.h"
+#include "cleaning/domains.h"
+#include "cleaning/texts.h"
+#include "core/text.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::string optionOr(const OptionValues& options, const std::string& key, const std::string& fallback) {
+    const auto it = options.find(key);
+    return it == options.end() ? fallback : it->second;
+}
+
+std::string str(std::size_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string texts::typoFixedDetail() {
+    return std::string(" addresses had a misspelt domain (") + std::string(kTypoExampleSwap) + ", " +
+           std::string(kTypoExampleTld) + ") and were corrected.";
+}
+
+std::string listHealth(std::size_t clean, std::size_t rows) {
+    if (rows == 0) return "\u2014";
+    // Integer arithmetic, so 57.15 is never at the mercy of binary fractions.
+    const std::size_t tenths = (clean * 2000 + rows) / (2 * rows);
+    return str(tenths / 10) + "." + str(tenths % 10) + "%";
+}
+
+RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
+    const auto list = inputs.find(texts::kListInput);
+    if (list == inputs.end() || !list->second) throw ToolError(texts::kNeedList);
+    const std::string emailKey = optionOr(options, texts::kEmailOption, "");
+    if (emailKey.empty()) throw ToolError(texts::kNeedEmailColumn);
+    const std::string nameKey = optionOr(options, texts::kNameOption, "");
+    const bool fixMode = optionOr(options, texts::kTyposOption, texts::kFixThem) == texts::kFixThem;
+    const bool keepMode = optionOr(options, texts::kRolesOption, texts::kFlagThem) == texts::kKeepThem;
+
+    const ParsedTable& table = *list->second;
+    const std::size_t rows = table.rowCount();
+    const auto emailColumn = table.columnIndex(emailKey);
+    const auto nameColumn = nameKey.empty() ? std::nullopt : table.columnIndex(nameKey);
+
+    std::size_t empty = 0, typos = 0, invalid = 0, disposable = 0, duplicates = 0, roles = 0;
+    std::unordered_map<std::string, std::size_t> firstRowOf;
+    firstRowOf.reserve(rows);
+
+    ResultTable cleanTable{texts::kCleanListTitle, {"Email", "Name", "Domain", "Note"}, TextGrid(4), std::nullopt};
+    ResultTable removedTable{texts::kRemovedTitle, {"Row", "Name", "Original", "Reason"}, TextGrid(4),
+                             std::vector<Severity>{}};
+    ResultTable correctedTable{texts::kCorrectedTitle, {"Row", "Name", "Original", "Corrected"}, TextGrid(4),
+                               std::nullopt};
+    cleanTable.rows.reserve(rows, rows * 48);
+    auto& severities = *removedTable.rowSeverities;
+
+    std::string reason;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::string rowNumber = str(ParsedTable::rowNumber(r));
+        const std::string_view cell = emailColumn ? table.cell(r, *emailColumn) : std::string_view();
+        const std::string_view name = nameColumn ? trimView(table.cell(r, *nameColumn)) : std::string_view();
+        Candidate candidate = candidateAddress(cell);
+        const auto remove = [&](std::string_view why, Severity severity) {
+            removedTable.rows.appendRow({rowNumber, name, candidate.trimmed, why});
+            severities.push_back(severity);
+        };
+
+        if (candidate.trimmed.empty()) {
+            remove(texts::kReasonNoEmail, Severity::low);
+            ++empty;
+            continue;
+        }
+        std::string& address = candidate.address;
+        const std::size_t at = address.find('@');
+        if (at != std::string::npos && at != 0) {
+            if (const auto correct = typoCorrection(domainOf(address))) {
+                ++typos;
+                if (fixMode) {
+                    address.resize(at + 1);
+                    address.append(*correct);
+                    correctedTable.rows.appendRow({rowNumber, name, candidate.trimmed, address});
+                } else {
+                    reason.assign(texts::kReasonTypoStart).append(*correct).append(texts::kReasonTypoEnd);
+                    remove(reason, Severity::medium);
+                    continue;
+                }
+            }
+        }
+        if (!isWellFormed(address)) {
+            remove(texts::kReasonInvalid, Severity::high);
+            ++invalid;
+            continue;
+        }
+        const std::string_view domain = domainOf(address);
+        if (isDisposableDomain(domain)) {
+            remove(texts::kReasonDisposable, Severity::high);
+            ++disposable;
+            continue;
+        }
+        const auto [first, isNew] = firstRowOf.try_emplace(duplicateKey(address), ParsedTable::rowNumber(r));
+        if (!isNew) {
+            reason.assign(texts::kReasonDuplicateOf).append(str(first->second));
+            remove(reason, Severity::low);
+            ++duplicates;
+            continue;
+        }
+        if (isRoleLocalPart(localPartOf(address))) {
+            ++roles;
+            if (!keepMode) {
+                remove(texts::kReasonRole, Severity::medium);
+                continue;
+            }
+            cleanTable.rows.appendRow({address, name, domain, texts::kNoteRole});
+            continue;
+        }
+        cleanTable.rows.appendRow({address, name, domain, ""});
+    }
+
+    const std::size_t clean = cleanTable.rows.rows();
+    const std::size_t removed = removedTable.rows.rows();
+
+    RunOutcome outcome;
+    outcome.metrics = {
+        {texts::kMetricRows, str(rows), Tone::neutral},
+        {texts::kMetricClean, str(clean), Tone::good},
+        {texts::kMetricRemoved, str(removed), removed > 0 ? Tone::warn : Tone::good},
+        {texts::kMetricTyposFixed, str(fixMode ? typos : 0), Tone::neutral},
+        {texts::kMetricHealth, listHealth(clean, rows), rows > 0 && clean * 10 >= rows * 9 ? Tone::good : Tone::warn},
+    };
+
+    std::string summary = str(clean) + " of " + str(rows) + " rows are clean, unique addresses ready to import. " +
+                          str(removed) + " were removed: " + str(invalid) + " invalid, " + str(disposable) +
+                          " disposable, " + str(duplicates) + " duplicates";
+    if (!keepMode) summary += ", " + str(roles) + " role addresses";
+    if (empty >= 1) summary += ", " + str(empty) + " empty";
+    summary += texts::kSummaryEnd;
+    outcome.summary = std::move(summary);
+
+    const auto addFinding = [&](std::size_t count, Severity severity, const char* title, std::string detail) {
+        if (count > 0) outcome.findings.push_back({severity, title, str(count) + detail});
+    };
+    addFinding(invalid, Severity::high, texts::kFindingInvalid, texts::kDetailInvalid);
+    addFinding(disposable, Severity::high, texts::kFindingDisposable, texts::kDetailDisposable);
+    addFinding(typos, Severity::medium, texts::kFindingTypos, fixMode ? texts::typoFixedDetail() : texts::kDetailTyposRemoved);
+    addFinding(roles, Severity::medium, texts::kFindingRoles, texts::kDetailRoles);
+    addFinding(duplicates, Severity::low, texts::kFindingDuplicates, texts::kDetailDuplicates);
+    addFinding(empty, Severity::low, texts::kFindingEmpty, texts::kDetailEmpty);
+
+    outcome.tables.push_back(std::move(cleanTable));
+    outcome.tables.push_back(std::move(removedTable));
+    if (!correctedTable.rows.empty()) outcome.tables.push_back(std::move(correctedTable));
+    return outcome;
+}
+
+}  // namespace tarnwick

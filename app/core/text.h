@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// Characters removed at both ends of every cell: the ASCII controls TAB..CR,
+// space, NEL, NBSP, the Unicode space separators, the line and paragraph
+// separators and the byte-order mark.
+bool isTrimSpace(char32_t c);
+
+// Removes trim-rule characters at both ends. The view points into `text`.
+std::string_view trimView(std::string_view text);
+inline std::string trim(std::string_view text) { return std::string(trimView(text)); }
+inline bool isBlank(std::string_view text) { return trimView(text).empty(); }
+
+// Full Unicode lower-casing of UTF-8 text (ASCII takes a fast path).
+std::string toLower(std::string_view text);
+
+// Lower-cases, then keeps only the letters a-z and digits 0-9.
+std::string matchKey(std::string_view text);
+
+// Decodes one code point of well-formed UTF-8 at `pos`, advancing `pos`.
+char32_t nextCodePoint(std::string_view text, std::size_t& pos);
+void appendUtf8(std::string& out, char32_t c);
+
+// Strict RFC 3629 check: no overlongs, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace tarnwick

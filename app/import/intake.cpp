@@ -1,0 +1,247 @@
+#include "import/intake.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/text.h"
+#include "import/workbook.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kTooManyRows[] = "The file has more than 200000 rows.";
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string asciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+std::string decodeUtf16Le(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    const std::size_t end = bytes.size() - (bytes.size() % 2);
+    for (std::size_t i = 2; i < end; i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 2 < end) {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        // A lone surrogate has no UTF-8 form; it becomes the replacement character.
+        appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string decodeCsvText(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        return decodeUtf16Le(bytes);
+    }
+    std::size_t start = 0;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+    const std::string_view body = bytes.substr(start);
+    if (isValidUtf8(body)) return std::string(body);
+    std::string out;
+    out.reserve(body.size() + body.size() / 8);
+    for (char c : body) appendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+char detectDelimiter(std::string_view text) {
+    // The first eight lines; quoting is ignored where the sample is cut.
+    std::size_t end = 0;
+    for (int line = 0; line < 8; ++line) {
+        const std::size_t lf = text.find('\n', end);
+        if (lf == std::string_view::npos) {
+            end = text.size();
+            break;
+        }
+        end = lf + (line < 7 ? 1 : 0);
+    }
+    const std::string_view sample = text.substr(0, end);
+
+    std::array<std::size_t, 3> counts{};  // comma, semicolon, tab
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const char c = sample[i];
+        if (c == '"') {
+            if (i + 1 < sample.size() && sample[i + 1] == '"') {
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+        } else if (!inQuotes) {
+            if (c == ',') ++counts[0];
+            else if (c == ';') ++counts[1];
+            else if (c == '\t') ++counts[2];
+        }
+    }
+    constexpr std::array<char, 3> kCandidates{',', ';', '\t'};
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        if (counts[i] > counts[best]) best = i;
+    }
+    return kCandidates[best];
+}
+
+RowList parseCsvRows(std::string_view text, char delimiter) {
+    RowList rows;
+    rows.reserve(text.size());
+    std::string field;
+    bool rowHasContent = false;
+    bool inQuotes = false;
+
+    const auto endField = [&] {
+        if (!rowHasContent && !isBlank(field)) rowHasContent = true;
+        rows.appendCell(field);
+        field.clear();
+    };
+    const auto endRow = [&] {
+        if (!field.empty() && field.back() == '\r') field.pop_back();
+        endField();
+        if (!rowHasContent) {
+            rows.discardOpenRow();
+        } else {
+            if (rows.size() >= kMaxCsvRows) throw ImportError(kTooManyRows);
+            rows.endRow();
+        }
+        rowHasContent = false;
+    };
+
+    // Characters that change the state outside quotes; everything else is copied
+    // in runs, which is what keeps this loop fast on long plain fields.
+    std::array<bool, 256> special{};
+    special[static_cast<unsigned char>('"')] = true;
+    special[static_cast<unsigned char>('\n')] = true;
+    special[static_cast<unsigned char>(delimiter)] = true;
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if (inQuotes) {
+            const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            if (q == nullptr) {
+                field.append(p, end);  // an unterminated quote runs to the end of the text
+                p = end;
+                break;
+            }
+            field.append(p, q);
+            if (q + 1 < end && q[1] == '"') {
+                field.push_back('"');
+                p = q + 2;
+            } else {
+                inQuotes = false;
+                p = q + 1;
+            }
+            continue;
+        }
+        const char* q = p;
+        while (q < end && !special[static_cast<unsigned char>(*q)]) ++q;
+        field.append(p, q);
+        if (q == end) {
+            p = end;
+            break;
+        }
+        if (*q == '"') {
+            inQuotes = true;
+        } else if (*q == '\n') {
+            endRow();
+        } else {
+            endField();
+        }
+        p = q + 1;
+    }
+    endRow();
+    return rows;
+}
+
+std::string columnKeyFor(std::string_view header, std::size_t index) {
+    std::string key = matchKey(header);
+    if (key.empty()) return "column" + std::to_string(index + 1);
+    if (key == "prototype" || key == "constructor") return "column_" + std::to_string(index + 1);
+    return key;
+}
+
+ParsedTable buildParsedTable(const RowList& rows, const std::string& fileName,
+                             std::optional<std::string> sheetName) {
+    if (rows.size() < 2) throw ImportError("The file needs a header row and at least one data row.");
+    ParsedTable table;
+    table.fileName = fileName;
+    table.sheetName = std::move(sheetName);
+
+    const std::size_t width = rows.cellCount(0);
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t c = 0; c < width; ++c) {
+        const std::string_view header = rows.cell(0, c);
+        table.headers.emplace_back(trimView(header));
+        std::string key = columnKeyFor(header, c);
+        const std::size_t n = ++seen[key];
+        if (n > 1) key += "_" + std::to_string(n);
+        table.columnKeys.push_back(std::move(key));
+    }
+
+    table.cells = TextGrid(width);
+    table.cells.reserve(rows.size() - 1, 0);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::size_t count = rows.cellCount(r);
+        bool blank = true;
+        for (std::size_t c = 0; c < count && blank; ++c) blank = isBlank(rows.cell(r, c));
+        if (blank) continue;
+        for (std::size_t c = 0; c < width; ++c) {
+            table.cells.append(c < count ? trimView(rows.cell(r, c)) : std::string_view());
+        }
+    }
+    return table;
+}
+
+ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::size_t maxBytes) {
+    if (bytes.empty()) throw ImportError("The file is empty.");
+    if (bytes.size() > maxBytes) {
+        throw ImportError("The file is larger than " + std::to_string(maxBytes / 1'048'576) + " MB.");
+    }
+    const std::string name = asciiLower(fileName);
+    const bool zip = bytes.size() > 4 && bytes[0] == 'P' && bytes[1] == 'K';
+    if (endsWith(name, ".xlsx") || endsWith(name, ".xlsm") || zip) {
+        WorkbookRows book = readWorkbookRows(bytes);
+        if (book.rows.size() > kMaxSheetRows) throw ImportError(kTooManyRows);
+        return buildParsedTable(book.rows, fileName, std::move(book.sheetName));
+    }
+    if (endsWith(name, ".xls")) {
+        throw ImportError("Old .xls files are not supported. Save the file as .xlsx or .csv.");
+    }
+    const std::string text = decodeCsvText(bytes);
+    return buildParsedTable(parseCsvRows(text, detectDelimiter(text)), fileName, std::nullopt);
+}
+
+std::optional<std::size_t> ParsedTable::columnIndex(std::string_view key) const {
+    const auto it = std::find(columnKeys.begin(), columnKeys.end(), key);
+    if (it == columnKeys.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - columnKeys.begin());
+}
+
+std::string_view ParsedTable::value(std::size_t row, std::string_view key) const {
+    const auto index = columnIndex(key);
+    return index ? cell(row, *index) : std::string_view();
+}
+
+}  // namespace tarnwick

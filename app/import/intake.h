@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/table.h"
+
+namespace tarnwick {
+
+// Turns the bytes of one contact-list file into a table: CSV text, or an XLSX
+// workbook when the name or the first bytes say so. Throws ImportError.
+ParsedTable readTable(std::string_view bytes, const std::string& fileName,
+                      std::size_t maxBytes = kDefaultMaxBytes);
+
+// UTF-16LE with byte-order mark, else strict UTF-8 (optional mark), else ISO-8859-1.
+std::string decodeCsvText(std::string_view bytes);
+
+// Comma, semicolon or tab: whichever occurs most outside quotes in the first 8 lines.
+char detectDelimiter(std::string_view text);
+
+// The non-blank rows of CSV text; throws ImportError past the row limit.
+RowList parseCsvRows(std::string_view text, char delimiter);
+
+ParsedTable buildParsedTable(const RowList& rows, const std::string& fileName,
+                             std::optional<std::string> sheetName);
+
+// The key of one header cell before de-duplication; `index` is 0-based.
+std::string columnKeyFor(std::string_view header, std::size_t index);
+
+}  // namespace tarnwick

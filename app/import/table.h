@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_grid.h"
+
+namespace tarnwick {
+
+// The limits of intake, each defined once.
+inline constexpr std::size_t kDefaultMaxBytes = 15'728'640;  // the built-in sample
+inline constexpr std::size_t kChosenFileMaxBytes = 20'971'520;
+inline constexpr std::size_t kMaxDataRows = 200'000;
+inline constexpr std::size_t kMaxCsvRows = kMaxDataRows + 1;  // header row included
+inline constexpr std::size_t kMaxSheetRows = kMaxDataRows;    // header row included
+
+// A failure the user can act on; `what()` is the finished English sentence.
+class ImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    std::string message() const { return what(); }
+};
+
+// Rows as delivered by a reader: ragged, untrimmed. Stored compactly because a
+// 20 MB file may hold millions of cells.
+class RowList {
+public:
+    std::size_t size() const { return rowEnds_.size(); }
+    std::size_t cellCount(std::size_t row) const { return rowEnds_[row] - rowBegin(row); }
+    std::string_view cell(std::size_t row, std::size_t column) const {
+        const std::size_t i = rowBegin(row) + column;
+        const std::size_t begin = i == 0 ? 0 : cellEnds_[i - 1];
+        return std::string_view(chars_).substr(begin, cellEnds_[i] - begin);
+    }
+
+    void appendCell(std::string_view text) {
+        chars_.append(text);
+        cellEnds_.push_back(chars_.size());
+    }
+    void endRow() { rowEnds_.push_back(cellEnds_.size()); }
+    // Drops the cells appended since the last complete row.
+    void discardOpenRow() {
+        const std::size_t keep = rowEnds_.empty() ? 0 : rowEnds_.back();
+        cellEnds_.resize(keep);
+        chars_.resize(keep == 0 ? 0 : cellEnds_[keep - 1]);
+    }
+    void reserve(std::size_t chars) { chars_.reserve(chars); }
+
+private:
+    std::size_t rowBegin(std::size_t row) const { return row == 0 ? 0 : rowEnds_[row - 1]; }
+
+    std::string chars_;
+    std::vector<std::size_t> cellEnds_;
+    std::vector<std::size_t> rowEnds_;
+};
+
+// One contact list as read from a file: a header row and the non-blank data
+// rows, every cell trimmed. Immutable once built; shared between the screen
+// side and background jobs as `std::shared_ptr<const ParsedTable>`.
+struct ParsedTable {
+    std::string fileName;
+    std::optional<std::string> sheetName;  // XLSX only
+    std::vector<std::string> headers;
+    std::vector<std::string> columnKeys;  // unique, same order and length as headers
+    TextGrid cells;                       // one row per data row, one column per key
+
+    std::size_t rowCount() const { return cells.rows(); }
+    // Data rows are numbered from 2 (the header is row 1) without gaps.
+    static std::size_t rowNumber(std::size_t rowIndex) { return rowIndex + 2; }
+    std::string_view cell(std::size_t row, std::size_t column) const { return cells.cell(row, column); }
+    // Index of a column key, or nothing when the table has no such key.
+    std::optional<std::size_t> columnIndex(std::string_view key) const;
+    // The cell under `key`, or the empty text when the table has no such key.
+    std::string_view value(std::size_t row, std::string_view key) const;
+};
+
+}  // namespace tarnwick

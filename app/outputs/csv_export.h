@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/tool.h"
+
+namespace tarnwick {
+
+// One CSV field: a leading = + - @ TAB or CR gets a single quote so that
+// spreadsheets do not run the cell as a formula; then RFC 4180 quoting.
+std::string csvCell(std::string_view text);
+
+// Headers and every row, each record ended by CRLF; row severities are not written.
+std::string tableToCsv(const ResultTable& table);
+
+// "Typos corrected" -> "typos-corrected".
+std::string fileSlug(std::string_view title);
+
+// "tarnwick-clean-list.csv" for the table titled "Clean list" of tool "tarnwick".
+std::string suggestedCsvName(std::string_view toolId, std::string_view tableTitle);
+
+// "Clean list saved."
+std::string csvSavedMessage(std::string_view tableTitle);
+
+}  // namespace tarnwick

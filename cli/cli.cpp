@@ -1,0 +1,438 @@
+#include "cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "cleaning/cleaning_tool.h"
+#include "cleaning/domains.h"
+#include "cleaning/texts.h"
+#include "core/controller.h"
+#include "outputs/csv_export.h"
+#include "outputs/report.h"
+
+namespace tarnwick::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr char kUsage[] =
+    "usage: tarnwick-cli clean (FILE | --sample) [--email KEY] [--name KEY]\n"
+    "                          [--typos fix|remove] [--roles flag|keep] [--out DIR] [--json]\n"
+    "       tarnwick-cli inspect (FILE | --sample) [--json]\n"
+    "       tarnwick-cli rules [--json]\n"
+    "       tarnwick-cli COMMAND --help\n";
+
+constexpr char kCleanHelp[] =
+    "usage: tarnwick-cli clean (FILE | --sample) [options]\n"
+    "\n"
+    "Cleans a contact list (CSV, TSV, TXT or XLSX, at most 20 MB) the way the\n"
+    "Tarnwick window does, and prints the figures, the summary and the findings.\n"
+    "\n"
+    "  --sample              use the built-in sample list instead of a file\n"
+    "  --email KEY           column key of the e-mail column (default: picked by name)\n"
+    "  --name KEY            column key of the name column; \"\" for none\n"
+    "  --typos fix|remove    fix misspelt provider domains, or remove those rows (fix)\n"
+    "  --roles flag|keep     remove role inboxes such as info@, or keep them with a note (flag)\n"
+    "  --out DIR             write tarnwick-clean-list.csv, tarnwick-removed.csv,\n"
+    "                        tarnwick-typos-corrected.csv (when typos were fixed) and\n"
+    "                        tarnwick-report.html into DIR (created if missing)\n"
+    "  --json                print one JSON object with every row of every table\n"
+    "\n"
+    "Column keys are shown by: tarnwick-cli inspect FILE\n";
+
+constexpr char kInspectHelp[] =
+    "usage: tarnwick-cli inspect (FILE | --sample) [--json]\n"
+    "\n"
+    "Shows what Tarnwick reads from a file: its headers and column keys, the number\n"
+    "of data rows, and the e-mail and name columns it would pick.\n"
+    "\n"
+    "  --sample   use the built-in sample list instead of a file\n"
+    "  --json     print one JSON object including every row\n";
+
+constexpr char kRulesHelp[] =
+    "usage: tarnwick-cli rules [--json]\n"
+    "\n"
+    "Lists the built-in tables: misspelt provider domains and their corrections,\n"
+    "temporary-mail domains, and the local parts counted as role inboxes.\n"
+    "\n"
+    "  --json   print them as one JSON object\n";
+
+struct UsageError {
+    std::string message;
+};
+
+// Runs each job at once on the calling thread: the command line has no UI loop.
+class InlineJobRunner final : public JobRunner {
+public:
+    void start(Task work, Task done) override {
+        work();
+        done();
+    }
+};
+
+struct Arguments {
+    std::string command;
+    std::optional<std::string> file;
+    bool sample = false;
+    bool json = false;
+    bool help = false;
+    std::optional<std::string> email, name, typos, roles, outDir;
+};
+
+Arguments parse(const std::vector<std::string>& args) {
+    Arguments a;
+    if (args.empty()) throw UsageError{"no command given"};
+    a.command = args[0];
+    if (a.command == "--help" || a.command == "-h" || a.command == "help") {
+        a.help = true;
+        return a;
+    }
+    if (a.command != "clean" && a.command != "inspect" && a.command != "rules") {
+        throw UsageError{"unknown command \"" + a.command + "\""};
+    }
+    const bool isClean = a.command == "clean";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0) {
+            const auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg.resize(eq);
+            }
+        }
+        const auto takeValue = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+            return args[++i];
+        };
+        const auto flagOnly = [&] {
+            if (inlineValue) throw UsageError{arg + " takes no value"};
+        };
+        if (arg == "--help" || arg == "-h") {
+            a.help = true;
+        } else if (arg == "--json") {
+            flagOnly();
+            a.json = true;
+        } else if (arg == "--sample" && a.command != "rules") {
+            flagOnly();
+            a.sample = true;
+        } else if (isClean && arg == "--email") {
+            a.email = takeValue();
+        } else if (isClean && arg == "--name") {
+            a.name = takeValue();
+        } else if (isClean && arg == "--typos") {
+            a.typos = takeValue();
+            if (*a.typos != "fix" && *a.typos != "remove") throw UsageError{"--typos must be fix or remove"};
+        } else if (isClean && arg == "--roles") {
+            a.roles = takeValue();
+            if (*a.roles != "flag" && *a.roles != "keep") throw UsageError{"--roles must be flag or keep"};
+        } else if (isClean && arg == "--out") {
+            a.outDir = takeValue();
+            if (a.outDir->empty()) throw UsageError{"--out needs a folder"};
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError{"unknown option " + arg};
+        } else if (a.command != "rules" && !a.file) {
+            a.file = arg;
+        } else {
+            throw UsageError{"unexpected argument \"" + arg + "\""};
+        }
+    }
+    if (a.help || a.command == "rules") return a;
+    if (a.sample && a.file) throw UsageError{"give either FILE or --sample, not both"};
+    if (!a.sample && !a.file) throw UsageError{"give a FILE or --sample"};
+    return a;
+}
+
+// Reads at most one byte past the chosen-file limit, so that a huge file is
+// refused by intake's own size check without being read whole.
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ImportError("Could not open " + path + ": " + std::strerror(errno) + ".");
+    std::string bytes(kChosenFileMaxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) throw ImportError("Could not read " + path + ".");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Loads the file or the sample the way the window does; returns the error
+// sentence on failure.
+std::optional<std::string> load(ToolController& controller, const Arguments& a) {
+    if (a.sample) {
+        controller.loadSample();
+        return std::nullopt;
+    }
+    std::string bytes;
+    try {
+        bytes = readFileBytes(*a.file);
+    } catch (const ImportError& e) {
+        return std::string(e.what());
+    }
+    std::exception_ptr failure;
+    const std::string inputId = controller.spec().inputs.front().id;
+    controller.loadFile(inputId, std::move(bytes), fs::path(*a.file).filename().string(),
+                        [&](std::exception_ptr e) { failure = e; });
+    if (failure) std::rethrow_exception(failure);
+    return controller.error();
+}
+
+const ParsedTable& loadedTable(const ToolController& controller) {
+    return *controller.inputs().at(controller.spec().inputs.front().id);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& s : items) out += (out.empty() ? "" : ", ") + s;
+    return out;
+}
+
+void checkColumnKey(const ParsedTable& table, const std::string& option, const std::string& key) {
+    if (table.columnIndex(key)) return;
+    throw UsageError{"--" + option + ": the table has no column \"" + key + "\"; its columns are: " +
+                     joined(table.columnKeys)};
+}
+
+Json nullable(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
+
+Json tableJson(const ResultTable& t) {
+    Json rows = Json::array();
+    for (std::size_t r = 0; r < t.rows.rows(); ++r) {
+        Json row = Json::array();
+        for (std::size_t c = 0; c < t.rows.columns(); ++c) row.push_back(std::string(t.rows.cell(r, c)));
+        rows.push_back(std::move(row));
+    }
+    Json severities = nullptr;
+    if (t.rowSeverities) {
+        severities = Json::array();
+        for (Severity s : *t.rowSeverities) severities.push_back(std::string(toString(s)));
+    }
+    return Json{{"title", t.title}, {"headers", t.headers}, {"rows", std::move(rows)}, {"rowSeverities", severities}};
+}
+
+void printJson(std::ostream& out, const Json& j) {
+    out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// Writes beside the target and renames, so a failed write never leaves a
+// half-written file under the final name.
+void writeFileAtomically(const fs::path& path, const std::string& bytes) {
+    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part");
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (f) f.flush();
+        if (!f) {
+            const std::string reason = std::strerror(errno);
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            throw ImportError("Could not write " + path.string() + ": " + reason + ".");
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw ImportError("Could not write " + path.string() + ": " + ec.message() + ".");
+    }
+}
+
+std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw ImportError("Could not create the folder " + dir + ": " + ec.message() + ".");
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const auto& table : outcome.tables) {
+        files.emplace_back(fs::path(dir) / suggestedCsvName(spec.id, table.title), tableToCsv(table));
+    }
+    files.emplace_back(fs::path(dir) / kReportFileName, buildReport(outcome));
+    std::vector<std::string> written;
+    for (const auto& [path, bytes] : files) {
+        writeFileAtomically(path, bytes);
+        written.push_back(path.string());
+    }
+    return written;
+}
+
+int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
+    InlineJobRunner runner;
+    ToolController controller(cleaningTool(), runner);
+    if (auto error = load(controller, a)) {
+        err << *error << '\n';
+        return 1;
+    }
+    const ParsedTable& table = loadedTable(controller);
+    if (a.email) {
+        checkColumnKey(table, "email", *a.email);
+        controller.setOption(texts::kEmailOption, *a.email);
+    }
+    if (a.name) {
+        if (!a.name->empty()) checkColumnKey(table, "name", *a.name);
+        controller.setOption(texts::kNameOption, *a.name);
+    }
+    if (a.typos) controller.setOption(texts::kTyposOption, *a.typos == "fix" ? texts::kFixThem : texts::kRemoveThem);
+    if (a.roles) controller.setOption(texts::kRolesOption, *a.roles == "flag" ? texts::kFlagThem : texts::kKeepThem);
+
+    controller.run();
+    if (!controller.outcome()) {
+        err << controller.error().value_or(std::string(kRunFailedPrefix) + "no result") << '\n';
+        return 1;
+    }
+    const RunOutcome& outcome = *controller.outcome();
+
+    std::vector<std::string> written;
+    if (a.outDir) {
+        try {
+            written = writeOutputs(controller.spec(), outcome, *a.outDir);
+        } catch (const ImportError& e) {
+            err << e.what() << '\n';
+            return 1;
+        }
+    }
+
+    if (a.json) {
+        Json metrics = Json::array();
+        for (const auto& m : outcome.metrics) {
+            metrics.push_back({{"label", m.label}, {"value", m.value}, {"tone", std::string(toString(m.tone))}});
+        }
+        Json findings = Json::array();
+        for (const auto& f : outcome.findings) {
+            findings.push_back(
+                {{"severity", std::string(toString(f.severity))}, {"title", f.title}, {"detail", f.detail}});
+        }
+        Json tables = Json::array();
+        for (const auto& t : outcome.tables) tables.push_back(tableJson(t));
+        const Json doc{
+            {"file", {{"fileName", table.fileName}, {"sheetName", nullable(table.sheetName)}, {"rows", table.rowCount()}}},
+            {"options",
+             {{"email", controller.value(texts::kEmailOption)},
+              {"name", controller.value(texts::kNameOption)},
+              {"typos", controller.value(texts::kTyposOption)},
+              {"roles", controller.value(texts::kRolesOption)}}},
+            {"metrics", std::move(metrics)},
+            {"summary", outcome.summary},
+            {"findings", std::move(findings)},
+            {"tables", std::move(tables)},
+        };
+        printJson(out, doc);
+        // Standard output carries the JSON alone.
+        for (const auto& path : written) err << "Wrote " << path << '\n';
+        return 0;
+    }
+
+    out << table.fileName;
+    if (table.sheetName) out << " (sheet " << *table.sheetName << ")";
+    out << "\n\n";
+    for (const auto& m : outcome.metrics) {
+        out << "  " << std::left << std::setw(16) << m.label << m.value << '\n';
+    }
+    out << '\n' << outcome.summary << '\n';
+    if (!outcome.findings.empty()) {
+        out << "\nFindings\n";
+        for (const auto& f : outcome.findings) {
+            out << "  [" << toString(f.severity) << "] " << f.title << ": " << f.detail << '\n';
+        }
+    }
+    if (!written.empty()) {
+        out << '\n';
+        for (const auto& path : written) out << "Wrote " << path << '\n';
+    }
+    return 0;
+}
+
+int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
+    InlineJobRunner runner;
+    ToolController controller(cleaningTool(), runner);
+    if (auto error = load(controller, a)) {
+        err << *error << '\n';
+        return 1;
+    }
+    const ParsedTable& table = loadedTable(controller);
+    const std::string email = controller.value(texts::kEmailOption);
+    const std::string name = controller.value(texts::kNameOption);
+    if (a.json) {
+        Json rows = Json::array();
+        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+            Json values = Json::array();
+            for (std::size_t c = 0; c < table.columnKeys.size(); ++c) values.push_back(std::string(table.cell(r, c)));
+            rows.push_back({{"rowNumber", ParsedTable::rowNumber(r)}, {"values", std::move(values)}});
+        }
+        printJson(out, Json{{"fileName", table.fileName},
+                            {"sheetName", nullable(table.sheetName)},
+                            {"headers", table.headers},
+                            {"columnKeys", table.columnKeys},
+                            {"rows", std::move(rows)},
+                            {"picked", {{"email", email}, {"name", name}}}});
+        return 0;
+    }
+    out << "File:    " << table.fileName << '\n';
+    if (table.sheetName) out << "Sheet:   " << *table.sheetName << '\n';
+    out << "Rows:    " << table.rowCount() << '\n' << "Columns:\n";
+    for (std::size_t c = 0; c < table.headers.size(); ++c) {
+        out << "  " << std::left << std::setw(20) << table.columnKeys[c] << '"' << table.headers[c] << "\"\n";
+    }
+    out << "Email column: " << (email.empty() ? "(none found)" : email) << '\n';
+    out << "Name column:  " << (name.empty() ? "(none)" : name) << '\n';
+    return 0;
+}
+
+int commandRules(const Arguments& a, std::ostream& out) {
+    if (a.json) {
+        Json typos = Json::object();
+        for (const auto& [wrong, right] : kTypoDomains) typos[std::string(wrong)] = std::string(right);
+        Json disposable = Json::array();
+        for (auto d : kDisposableDomains) disposable.push_back(std::string(d));
+        Json roles = Json::array();
+        for (auto r : kRoleLocalParts) roles.push_back(std::string(r));
+        printJson(out, Json{{"typoDomains", std::move(typos)},
+                            {"disposableDomains", std::move(disposable)},
+                            {"roleLocalParts", std::move(roles)}});
+        return 0;
+    }
+    out << "Misspelt domains (fixed or removed):\n";
+    for (const auto& [wrong, right] : kTypoDomains) out << "  " << std::left << std::setw(14) << wrong << "-> " << right << '\n';
+    out << "\nTemporary-mail domains (removed):\n";
+    for (auto d : kDisposableDomains) out << "  " << d << '\n';
+    out << "\nRole inboxes (flagged or kept), matched before any +tag:\n";
+    for (auto r : kRoleLocalParts) out << "  " << r << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        const Arguments a = parse(args);
+        if (a.help) {
+            if (a.command == "clean") out << kCleanHelp;
+            else if (a.command == "inspect") out << kInspectHelp;
+            else if (a.command == "rules") out << kRulesHelp;
+            else out << kUsage;
+            return 0;
+        }
+        if (a.command == "clean") return commandClean(a, out, err);
+        if (a.command == "inspect") return commandInspect(a, out, err);
+        return commandRules(a, out);
+    } catch (const UsageError& e) {
+        err << "tarnwick-cli: " << e.message << "\n\n" << kUsage;
+        return 2;
+    } catch (const ImportError& e) {
+        err << e.what() << '\n';
+        return 1;
+    } catch (const ToolError& e) {
+        err << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace tarnwick::cli

@@ -1,0 +1,51 @@
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(Trim, RemovesEveryTrimCharacterAtBothEndsOnly) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"  a b  ", "a b"},
+        {"\t\n\v\f\ra\r\n", "a"},
+        {"\u00a0\u2003x\u3000\ufeff", "x"},
+        {"\u0085\u1680\u2028\u2029\u202f\u205fy\u200a", "y"},
+        {"\u200bz", "\u200bz"},  // zero-width space is not white space here
+        {" \u00a0 ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
+}
+
+TEST(LowerCase, FullUnicodeMapping) {
+    EXPECT_EQ(toLower("ÄBC É"), "äbc é");
+    EXPECT_EQ(toLower("\u0130"), "i\u0307");  // capital I with dot above
+    EXPECT_EQ(toLower("\u212a"), "k");        // Kelvin sign
+    EXPECT_EQ(matchKey("E-mail Address"), "emailaddress");
+    EXPECT_EQ(matchKey("email_address"), "emailaddress");
+    EXPECT_EQ(matchKey("--!"), "");
+}
+
+TEST(Utf8, StrictValidation) {
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"plain ascii text long enough for the word loop", true},
+        {"caf\xc3\xa9", true},
+        {"\xf0\x9f\x98\x80", true},
+        {"caf\xe9", false},          // Latin-1 byte
+        {"\xc0\xaf", false},         // overlong
+        {"\xed\xa0\x80", false},     // surrogate
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xe2\x82", false},         // truncated
+        {"abcdefgh\xe2\x82", false}, // truncated after the fast path
+    };
+    for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+}  // namespace
+}  // namespace tarnwick
