@@ -68,7 +68,8 @@ std::string guessColumn(const ParsedTable& table, std::string_view preferred,
     return "";
 }
 
-ToolController::ToolController(ToolSpec spec, JobRunner& runner) : spec_(std::move(spec)), runner_(runner) {
+ToolController::ToolController(ToolSpec spec, JobRunner& runner)
+    : spec_(std::move(spec)), runner_(runner), reader_(readTable) {
     applyDefaults();
 }
 
@@ -123,9 +124,9 @@ void ToolController::loadFile(const std::string& inputId, std::string bytes, con
     };
     auto result = std::make_shared<Result>();
     runner_.start(
-        [result, bytes = std::move(bytes), fileName] {
+        [result, reader = reader_, bytes = std::move(bytes), fileName] {
             try {
-                result->table = std::make_shared<const ParsedTable>(readTable(bytes, fileName, kChosenFileMaxBytes));
+                result->table = std::make_shared<const ParsedTable>(reader(bytes, fileName, kChosenFileMaxBytes));
             } catch (...) {
                 result->failure = std::current_exception();
             }

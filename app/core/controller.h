@@ -36,7 +36,12 @@ public:
     using LoadDone = std::function<void(std::exception_ptr)>;
     using RunDone = std::function<void(bool)>;
 
+    using TableReader = std::function<ParsedTable(std::string_view bytes, const std::string& fileName,
+                                                  std::size_t maxBytes)>;
+
     ToolController(ToolSpec spec, JobRunner& runner);
+    // Replaces intake for chosen files (tests use it to fail in unexpected ways).
+    void setTableReader(TableReader reader) { reader_ = std::move(reader); }
 
     const ToolSpec& spec() const { return spec_; }
     const InputMap& inputs() const { return inputs_; }
@@ -72,6 +77,7 @@ private:
 
     ToolSpec spec_;
     JobRunner& runner_;
+    TableReader reader_;
     InputMap inputs_;
     OptionValues values_;
     std::shared_ptr<const RunOutcome> outcome_;
