@@ -1,0 +1,181 @@
+#include "cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cleaning/cleaning_tool.h"
+#include "outputs/csv_export.h"
+#include "outputs/report.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tarnwick-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+};
+
+TEST_F(CliTest, CleanSampleAsText) {
+    const Result r = cli({"clean", "--sample"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("List health     57.1%"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("8 of 14 rows are clean"), std::string::npos);
+    EXPECT_NE(r.out.find("[medium] Domain typos: 2 addresses had a misspelt domain"), std::string::npos);
+}
+
+TEST_F(CliTest, CleanJsonHasEveryRow) {
+    const Result r = cli({"clean", "--sample", "--json", "--typos", "remove", "--roles=keep"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["file"], (nlohmann::json{{"fileName", "sample-list.csv"}, {"sheetName", nullptr}, {"rows", 14}}));
+    EXPECT_EQ(j["options"], (nlohmann::json{{"email", "email"}, {"name", "name"}, {"typos", "Remove them"},
+                                           {"roles", "Keep them"}}));
+    ASSERT_EQ(j["metrics"].size(), 5u);
+    EXPECT_EQ(j["metrics"][1], (nlohmann::json{{"label", "Clean, unique"}, {"value", "8"}, {"tone", "good"}}));
+    EXPECT_EQ(j["findings"][0]["severity"], "high");
+    ASSERT_EQ(j["tables"].size(), 2u);  // no corrections when typos are removed
+    EXPECT_EQ(j["tables"][0]["rowSeverities"], nullptr);
+    const auto& removed = j["tables"][1];
+    EXPECT_EQ(removed["headers"], (nlohmann::json{"Row", "Name", "Original", "Reason"}));
+    EXPECT_EQ(removed["rows"].size(), removed["rowSeverities"].size());
+    EXPECT_EQ(removed["rows"].size() + j["tables"][0]["rows"].size(), 14u);
+}
+
+TEST_F(CliTest, OutWritesTheSameBytesAsTheExports) {
+    const fs::path out = dir / "new" / "folder";
+    const Result r = cli({"clean", "--sample", "--out", out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"tarnwick-clean-list.csv", "tarnwick-removed.csv",
+                                            "tarnwick-typos-corrected.csv", "tarnwick-report.html"}));
+    for (const auto& n : names) EXPECT_NE(r.out.find((out / n).string()), std::string::npos) << n;
+
+    const Result json = cli({"clean", "--sample", "--json"});
+    const auto j = nlohmann::json::parse(json.out);
+    const std::string csv = slurp(out / "tarnwick-removed.csv");
+    EXPECT_EQ(csv.substr(0, 26), "Row,Name,Original,Reason\r\n");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), static_cast<long>(j["tables"][1]["rows"].size() + 1));
+    const std::string html = slurp(out / "tarnwick-report.html");
+    EXPECT_EQ(html.substr(0, 15), "<!DOCTYPE html>");
+    EXPECT_NE(html.find("Generated " + todayLocalDate()), std::string::npos);
+}
+
+TEST_F(CliTest, ReadsRealFilesAndPicksColumns) {
+    const std::string path = write("people.csv", "\xEF\xBB\xBF" "Full Name;E-mail Address;Source\n"
+                                                 "Ana;ana@x.io;web\nBen;ben@gmial.com;web\n");
+    const Result inspect = cli({"inspect", path, "--json"});
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+    const auto j = nlohmann::json::parse(inspect.out);
+    EXPECT_EQ(j["fileName"], "people.csv");
+    EXPECT_EQ(j["columnKeys"], (nlohmann::json{"fullname", "emailaddress", "source"}));
+    EXPECT_EQ(j["rows"][1], (nlohmann::json{{"rowNumber", 3}, {"values", {"Ben", "ben@gmial.com", "web"}}}));
+    EXPECT_EQ(j["picked"], (nlohmann::json{{"email", "emailaddress"}, {"name", "fullname"}}));
+
+    const Result clean = cli({"clean", path, "--name", "", "--json"});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const auto c = nlohmann::json::parse(clean.out);
+    EXPECT_EQ(c["options"]["name"], "");
+    EXPECT_EQ(c["tables"][0]["rows"][1], (nlohmann::json{"ben@gmail.com", "", "gmail.com", ""}));
+}
+
+TEST_F(CliTest, FailuresAndUsageErrors) {
+    const std::string empty = write("empty.csv", "");
+    const std::string noEmail = write("phones.csv", "name,phone\nAna,1\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    } cases[] = {
+        {{"clean", empty}, 1, "The file is empty.\n"},
+        {{"clean", noEmail}, 1, "Choose the email column.\n"},
+        {{"clean", (dir / "missing.csv").string()}, 1, "Could not open "},
+        {{"clean", noEmail, "--email", "mail"}, 2, "tarnwick-cli: --email: the table has no column \"mail\"; its columns are: name, phone"},
+        {{"clean"}, 2, "tarnwick-cli: give a FILE or --sample"},
+        {{"clean", "--sample", noEmail}, 2, "tarnwick-cli: give either FILE or --sample"},
+        {{"clean", "--sample", "--typos", "maybe"}, 2, "tarnwick-cli: --typos must be fix or remove"},
+        {{"clean", "--sample", "--out"}, 2, "tarnwick-cli: --out needs a value"},
+        {{"inspect", "--sample", "--email", "x"}, 2, "tarnwick-cli: unknown option --email"},
+        {{"rules", "extra"}, 2, "tarnwick-cli: unexpected argument"},
+        {{"frobnicate"}, 2, "tarnwick-cli: unknown command"},
+        {{}, 2, "tarnwick-cli: no command given"},
+    };
+    for (const auto& c : cases) {
+        const Result r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
+        EXPECT_EQ(r.out, "");
+    }
+    for (const std::string command : {"clean", "inspect", "rules"}) {
+        const Result help = cli({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.substr(0, 20 + command.size()), "usage: tarnwick-cli " + command);
+    }
+}
+
+TEST_F(CliTest, UnwritableOutputLeavesNothingHalfWritten) {
+    const std::string blocker = write("blocker", "a file, not a folder");
+    const Result r = cli({"clean", "--sample", "--out", blocker + "/sub"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, 27), "Could not create the folder");
+
+    // A target name already taken by a folder cannot be replaced.
+    const fs::path out = dir / "out";
+    fs::create_directories(out / "tarnwick-removed.csv");
+    const Result taken = cli({"clean", "--sample", "--out", out.string()});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_NE(taken.err.find("Could not write"), std::string::npos) << taken.err;
+    for (const auto& e : fs::directory_iterator(out)) {
+        EXPECT_NE(e.path().filename().string().front(), '.') << "temporary file left behind: " << e.path();
+    }
+}
+
+TEST_F(CliTest, Rules) {
+    const Result r = cli({"rules", "--json"});
+    ASSERT_EQ(r.status, 0);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["typoDomains"].size(), 20u);
+    EXPECT_EQ(j["typoDomains"]["gmial.com"], "gmail.com");
+    EXPECT_EQ(j["disposableDomains"].size(), 25u);
+    EXPECT_EQ(j["roleLocalParts"][0], "admin");
+    EXPECT_EQ(j["roleLocalParts"].size(), 27u);
+    EXPECT_NE(cli({"rules"}).out.find("gmial.com"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick
