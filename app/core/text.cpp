@@ -2,6 +2,11 @@
 
 #include <utf8proc.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARNWICK_SSE2 1
+#endif
+
 namespace tarnwick {
 
 bool isTrimSpace(char32_t c) {
@@ -53,7 +58,7 @@ std::size_t previousStart(std::string_view s, std::size_t end) {
 
 }  // namespace
 
-std::string_view trimView(std::string_view s) {
+std::string_view trimViewSlow(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t next = begin;
@@ -106,7 +111,13 @@ bool isValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        // Skip ASCII eight bytes at a time; most contact lists are almost all ASCII.
+        // Skip ASCII in blocks; most contact lists are almost all ASCII.
+#ifdef TARNWICK_SSE2
+        while (end - p >= 16 &&
+               _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0) {
+            p += 16;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t w;
             __builtin_memcpy(&w, p, 8);

@@ -11,8 +11,17 @@ namespace tarnwick {
 // separators and the byte-order mark.
 bool isTrimSpace(char32_t c);
 
+std::string_view trimViewSlow(std::string_view text);
 // Removes trim-rule characters at both ends. The view points into `text`.
-std::string_view trimView(std::string_view text);
+inline std::string_view trimView(std::string_view text) {
+    // Most cells start and end with a plain printable ASCII character.
+    if (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+    }
+    return trimViewSlow(text);
+}
 inline std::string trim(std::string_view text) { return std::string(trimView(text)); }
 inline bool isBlank(std::string_view text) { return trimView(text).empty(); }
 

@@ -1,34 +1,46 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
 
-// A rectangular block of text cells stored in one character buffer.
-// Tables of 200,000 rows would otherwise cost one heap string per cell; here a
-// cell is two offsets into a shared buffer, and rows are fixed-width slices.
+// Where one cell's text lies in a grid's character buffer.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+
+// A rectangular block of text cells kept in one character buffer. Tables of
+// 200,000 rows would otherwise cost a heap string per cell; here a cell is a
+// span, so a trimmed cell or one text shared by many cells costs no copy.
 class TextGrid {
 public:
     TextGrid() = default;
     explicit TextGrid(std::size_t columns) : columns_(columns) {}
+    // Takes over a buffer and the spans into it, `columns` spans per row.
+    TextGrid(std::size_t columns, std::string chars, std::vector<TextSpan> spans)
+        : columns_(columns), chars_(std::move(chars)), spans_(std::move(spans)) {}
 
     std::size_t columns() const { return columns_; }
-    std::size_t rows() const { return columns_ == 0 ? 0 : (ends_.size()) / columns_; }
+    std::size_t rows() const { return columns_ == 0 ? 0 : spans_.size() / columns_; }
     bool empty() const { return rows() == 0; }
 
     std::string_view cell(std::size_t row, std::size_t column) const {
-        const std::size_t i = row * columns_ + column;
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(chars_).substr(begin, ends_[i] - begin);
+        const TextSpan& s = spans_[row * columns_ + column];
+        return std::string_view(chars_).substr(s.begin, s.end - s.begin);
     }
 
     // Cells are appended row by row; a row is complete after `columns()` cells.
     void append(std::string_view text) {
+        const std::size_t begin = chars_.size();
         chars_.append(text);
-        ends_.push_back(chars_.size());
+        spans_.push_back({begin, chars_.size()});
     }
     void appendRow(std::initializer_list<std::string_view> cells) {
         for (std::string_view c : cells) append(c);
@@ -42,16 +54,14 @@ public:
     }
 
     void reserve(std::size_t rows, std::size_t chars) {
-        ends_.reserve(rows * columns_);
+        spans_.reserve(rows * columns_);
         chars_.reserve(chars);
     }
-
-    friend bool operator==(const TextGrid&, const TextGrid&) = default;
 
 private:
     std::size_t columns_ = 0;
     std::string chars_;
-    std::vector<std::size_t> ends_;
+    std::vector<TextSpan> spans_;
 };
 
 }  // namespace tarnwick

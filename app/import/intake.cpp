@@ -5,6 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARNWICK_SSE2 1
+#endif
+
 #include "core/text.h"
 #include "import/workbook.h"
 
@@ -52,19 +57,53 @@ std::string decodeUtf16Le(std::string_view bytes) {
 
 }  // namespace
 
-std::string decodeCsvText(std::string_view bytes) {
+namespace {
+
+// The decoded text: a view into `bytes` when they already are UTF-8 (the usual
+// case, and no copy), else a view of `storage`, which holds the conversion.
+std::string_view decodeCsvView(std::string_view bytes, std::string& storage) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        return decodeUtf16Le(bytes);
+        storage = decodeUtf16Le(bytes);
+        return storage;
     }
     std::size_t start = 0;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
     const std::string_view body = bytes.substr(start);
-    if (isValidUtf8(body)) return std::string(body);
-    std::string out;
-    out.reserve(body.size() + body.size() / 8);
-    for (char c : body) appendUtf8(out, static_cast<unsigned char>(c));
-    return out;
+    if (isValidUtf8(body)) return body;
+    storage.clear();
+    storage.reserve(body.size() + body.size() / 8);
+    for (char c : body) appendUtf8(storage, static_cast<unsigned char>(c));
+    return storage;
+}
+
+// The first quote, line feed or delimiter at or after `p`, or `end`.
+const char* findSpecial(const char* p, const char* end, char delimiter) {
+#ifdef TARNWICK_SSE2
+    // Sixteen bytes per step: fields of addresses and names are short, but
+    // notes columns and quoted text are not.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i delim = _mm_set1_epi8(delimiter);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_cmpeq_epi8(v, delim));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\n' && *p != delimiter) ++p;
+    return p;
+}
+
+}  // namespace
+
+std::string decodeCsvText(std::string_view bytes) {
+    std::string storage;
+    const std::string_view text = decodeCsvView(bytes, storage);
+    return text.data() == storage.data() ? storage : std::string(text);
 }
 
 char detectDelimiter(std::string_view text) {
@@ -107,17 +146,16 @@ char detectDelimiter(std::string_view text) {
 RowList parseCsvRows(std::string_view text, char delimiter) {
     RowList rows;
     rows.reserve(text.size());
-    std::string field;
     bool rowHasContent = false;
     bool inQuotes = false;
 
     const auto endField = [&] {
-        if (!rowHasContent && !isBlank(field)) rowHasContent = true;
-        rows.appendCell(field);
-        field.clear();
+        if (!rowHasContent && !isBlank(rows.openCell())) rowHasContent = true;
+        rows.closeCell();
     };
     const auto endRow = [&] {
-        if (!field.empty() && field.back() == '\r') field.pop_back();
+        const std::string_view last = rows.openCell();
+        if (!last.empty() && last.back() == '\r') rows.dropOpenCellBack();
         endField();
         if (!rowHasContent) {
             rows.discardOpenRow();
@@ -128,26 +166,18 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
         rowHasContent = false;
     };
 
-    // Characters that change the state outside quotes; everything else is copied
-    // in runs, which is what keeps this loop fast on long plain fields.
-    std::array<bool, 256> special{};
-    special[static_cast<unsigned char>('"')] = true;
-    special[static_cast<unsigned char>('\n')] = true;
-    special[static_cast<unsigned char>(delimiter)] = true;
-
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
         if (inQuotes) {
             const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
             if (q == nullptr) {
-                field.append(p, end);  // an unterminated quote runs to the end of the text
-                p = end;
-                break;
+                rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(end - p)));
+                break;  // an unterminated quote runs to the end of the text
             }
-            field.append(p, q);
+            rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(q - p)));
             if (q + 1 < end && q[1] == '"') {
-                field.push_back('"');
+                rows.appendToOpenCell('"');
                 p = q + 2;
             } else {
                 inQuotes = false;
@@ -155,13 +185,11 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
             }
             continue;
         }
-        const char* q = p;
-        while (q < end && !special[static_cast<unsigned char>(*q)]) ++q;
-        field.append(p, q);
-        if (q == end) {
-            p = end;
-            break;
-        }
+        // Outside quotes only a quote, a line feed or the delimiter changes the
+        // state; everything between them is copied as one run.
+        const char* q = findSpecial(p, end, delimiter);
+        rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(q - p)));
+        if (q == end) break;
         if (*q == '"') {
             inQuotes = true;
         } else if (*q == '\n') {
@@ -182,8 +210,7 @@ std::string columnKeyFor(std::string_view header, std::size_t index) {
     return key;
 }
 
-ParsedTable buildParsedTable(const RowList& rows, const std::string& fileName,
-                             std::optional<std::string> sheetName) {
+ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::optional<std::string> sheetName) {
     if (rows.size() < 2) throw ImportError("The file needs a header row and at least one data row.");
     ParsedTable table;
     table.fileName = fileName;
@@ -200,17 +227,28 @@ ParsedTable buildParsedTable(const RowList& rows, const std::string& fileName,
         table.columnKeys.push_back(std::move(key));
     }
 
-    table.cells = TextGrid(width);
-    table.cells.reserve(rows.size() - 1, 0);
+    // Cells keep pointing into the rows' buffer; trimming only moves the span
+    // ends, and a missing cell is an empty span.
+    std::vector<TextSpan> spans;
+    spans.reserve((rows.size() - 1) * width);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::size_t count = rows.cellCount(r);
         bool blank = true;
         for (std::size_t c = 0; c < count && blank; ++c) blank = isBlank(rows.cell(r, c));
         if (blank) continue;
         for (std::size_t c = 0; c < width; ++c) {
-            table.cells.append(c < count ? trimView(rows.cell(r, c)) : std::string_view());
+            if (c >= count) {
+                spans.push_back({});
+                continue;
+            }
+            const TextSpan raw = rows.span(r, c);
+            const std::string_view cell = rows.text(raw);
+            const std::string_view trimmed = trimView(cell);
+            const std::size_t begin = raw.begin + static_cast<std::size_t>(trimmed.data() - cell.data());
+            spans.push_back({begin, begin + trimmed.size()});
         }
     }
+    table.cells = TextGrid(width, rows.releaseChars(), std::move(spans));
     return table;
 }
 
@@ -224,12 +262,13 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::
     if (endsWith(name, ".xlsx") || endsWith(name, ".xlsm") || zip) {
         WorkbookRows book = readWorkbookRows(bytes);
         if (book.rows.size() > kMaxSheetRows) throw ImportError(kTooManyRows);
-        return buildParsedTable(book.rows, fileName, std::move(book.sheetName));
+        return buildParsedTable(std::move(book.rows), fileName, std::move(book.sheetName));
     }
     if (endsWith(name, ".xls")) {
         throw ImportError("Old .xls files are not supported. Save the file as .xlsx or .csv.");
     }
-    const std::string text = decodeCsvText(bytes);
+    std::string storage;
+    const std::string_view text = decodeCsvView(bytes, storage);
     return buildParsedTable(parseCsvRows(text, detectDelimiter(text)), fileName, std::nullopt);
 }
 

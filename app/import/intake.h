@@ -23,7 +23,8 @@ char detectDelimiter(std::string_view text);
 // The non-blank rows of CSV text; throws ImportError past the row limit.
 RowList parseCsvRows(std::string_view text, char delimiter);
 
-ParsedTable buildParsedTable(const RowList& rows, const std::string& fileName,
+// Takes the rows over: the table keeps spans into their buffer.
+ParsedTable buildParsedTable(RowList rows, const std::string& fileName,
                              std::optional<std::string> sheetName);
 
 // The key of one header cell before de-duplication; `index` is 0-based.

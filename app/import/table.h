@@ -25,37 +25,55 @@ public:
     std::string message() const { return what(); }
 };
 
-// Rows as delivered by a reader: ragged, untrimmed. Stored compactly because a
-// 20 MB file may hold millions of cells.
+// Rows as delivered by a reader: ragged, untrimmed. Cells are spans into one
+// buffer, because a 20 MB file may hold millions of cells and a workbook may
+// use one shared text in many cells.
 class RowList {
 public:
     std::size_t size() const { return rowEnds_.size(); }
     std::size_t cellCount(std::size_t row) const { return rowEnds_[row] - rowBegin(row); }
-    std::string_view cell(std::size_t row, std::size_t column) const {
-        const std::size_t i = rowBegin(row) + column;
-        const std::size_t begin = i == 0 ? 0 : cellEnds_[i - 1];
-        return std::string_view(chars_).substr(begin, cellEnds_[i] - begin);
-    }
+    std::string_view cell(std::size_t row, std::size_t column) const { return text(spans_[rowBegin(row) + column]); }
+    TextSpan span(std::size_t row, std::size_t column) const { return spans_[rowBegin(row) + column]; }
+    std::string_view text(TextSpan s) const { return std::string_view(chars_).substr(s.begin, s.end - s.begin); }
 
     void appendCell(std::string_view text) {
         chars_.append(text);
-        cellEnds_.push_back(chars_.size());
+        closeCell();
     }
-    void endRow() { rowEnds_.push_back(cellEnds_.size()); }
-    // Drops the cells appended since the last complete row.
-    void discardOpenRow() {
-        const std::size_t keep = rowEnds_.empty() ? 0 : rowEnds_.back();
-        cellEnds_.resize(keep);
-        chars_.resize(keep == 0 ? 0 : cellEnds_[keep - 1]);
+    // A cell whose text is already in the buffer (a text used by several cells).
+    void appendCell(TextSpan existing) { spans_.push_back(existing); }
+    // Stores text without making it a cell, for later appendCell(TextSpan).
+    TextSpan store(std::string_view text) {
+        const std::size_t begin = chars_.size();
+        chars_.append(text);
+        openBegin_ = chars_.size();
+        return {begin, chars_.size()};
     }
+    // Streaming a cell: text is added in pieces, then the cell is closed.
+    void appendToOpenCell(std::string_view text) { chars_.append(text); }
+    void appendToOpenCell(char c) { chars_.push_back(c); }
+    std::string_view openCell() const { return std::string_view(chars_).substr(openBegin_); }
+    void dropOpenCellBack() { chars_.pop_back(); }
+    void closeCell() {
+        spans_.push_back({openBegin_, chars_.size()});
+        openBegin_ = chars_.size();
+    }
+    void endRow() { rowEnds_.push_back(spans_.size()); }
+    // Drops the cells appended since the last complete row. Text they stored
+    // stays in the buffer; only a reader's own scratch could tell.
+    void discardOpenRow() { spans_.resize(rowEnds_.empty() ? 0 : rowEnds_.back()); }
+
     void reserve(std::size_t chars) { chars_.reserve(chars); }
+    // Hands the buffer to a table that keeps spans into it.
+    std::string releaseChars() { return std::move(chars_); }
 
 private:
     std::size_t rowBegin(std::size_t row) const { return row == 0 ? 0 : rowEnds_[row - 1]; }
 
     std::string chars_;
-    std::vector<std::size_t> cellEnds_;
+    std::vector<TextSpan> spans_;
     std::vector<std::size_t> rowEnds_;
+    std::size_t openBegin_ = 0;
 };
 
 // One contact list as read from a file: a header row and the non-blank data
