@@ -1,0 +1,286 @@
+#include "import/xml.h"
+
+#include <cstring>
+
+#include "core/text.h"
+#include "import/table.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kDeclarationsRefused[] = "The XLSX file contains unsupported XML declarations.";
+
+// Escapes are left undone: references are decoded when text is read, which
+// keeps a reference to U+0000 from cutting a text short and leaves unknown
+// ones as written. Whitespace-only text is kept because a run of a shared
+// string may be a single space. Fragment mode keeps top-level text, so the
+// one-root-element rule can be checked on the tree.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_fragment) &
+    ~pugi::parse_escapes;
+
+unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Copies UTF-8, replacing each maximal ill-formed subsequence with U+FFFD.
+void appendRepairedUtf8(std::string_view in, std::vector<char>& out) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const unsigned char b0 = byteAt(in, i);
+        if (b0 < 0x80) {
+            out.push_back(static_cast<char>(b0));
+            ++i;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            length = 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            length = 3;
+            if (b0 == 0xE0) low = 0xA0;
+            if (b0 == 0xED) high = 0x9F;  // no surrogates
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            length = 4;
+            if (b0 == 0xF0) low = 0x90;
+            if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        }
+        int taken = 1;
+        if (length > 0) {
+            while (taken < length && i + taken < in.size()) {
+                const unsigned char b = byteAt(in, i + taken);
+                const bool ok = taken == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+                if (!ok) break;
+                ++taken;
+            }
+        }
+        if (length > 0 && taken == length) {
+            out.insert(out.end(), in.data() + i, in.data() + i + length);
+        } else {
+            out.insert(out.end(), kReplacement, kReplacement + 3);
+        }
+        i += static_cast<std::size_t>(taken);
+    }
+}
+
+bool equalsIgnoringAsciiCase(const char* text, const char* lowerWord, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lowerWord[i]) return false;
+    }
+    return true;
+}
+
+// The test is on the text, not the tree: a declaration inside a comment or a
+// CDATA section is refused as well, and no parser ever sees one.
+bool holdsDeclaration(const char* text, std::size_t size) {
+    const char* p = text;
+    const char* const end = text + size;
+    while (p < end) {
+        const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        if (lt == nullptr) return false;
+        const std::size_t left = static_cast<std::size_t>(end - lt);
+        if (left >= 9 && lt[1] == '!' && equalsIgnoringAsciiCase(lt + 2, "doctype", 7)) return true;
+        if (left >= 8 && lt[1] == '!' && equalsIgnoringAsciiCase(lt + 2, "entity", 6)) return true;
+        p = lt + 1;
+    }
+    return false;
+}
+
+bool isXmlSpace(const char* s) {
+    for (; *s != '\0'; ++s) {
+        if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    }
+    return true;
+}
+
+// What the parser lets through but a well-formed document may not hold: more
+// or fewer than one root element, text or CDATA beside it, a second declaration.
+bool wellFormedTopLevel(const pugi::xml_document& tree) {
+    int elements = 0;
+    int declarations = 0;
+    for (XmlNode n = tree.first_child(); n; n = n.next_sibling()) {
+        switch (n.type()) {
+            case pugi::node_element: ++elements; break;
+            case pugi::node_declaration: ++declarations; break;
+            case pugi::node_pcdata:
+                if (!isXmlSpace(n.value())) return false;
+                break;
+            case pugi::node_cdata: return false;
+            default: break;
+        }
+    }
+    return elements == 1 && declarations <= 1;
+}
+
+bool nameIs(const char* written, std::string_view name) {
+    return std::strncmp(written, name.data(), name.size()) == 0 && written[name.size()] == '\0';
+}
+
+// Reads the character reference that starts at raw[pos] ("&#...;"); on success
+// sets `code` and the position after the semicolon.
+bool readCharacterReference(std::string_view raw, std::size_t pos, char32_t& code, std::size_t& after) {
+    std::size_t i = pos + 2;
+    const bool hex = i < raw.size() && raw[i] == 'x';
+    if (hex) ++i;
+    const std::size_t digitsBegin = i;
+    std::uint32_t value = 0;
+    bool tooLarge = false;
+    for (; i < raw.size(); ++i) {
+        const char c = raw[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else break;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        if (value > 0x10FFFF) {
+            tooLarge = true;
+            value = 0x110000;  // stays out of range however many digits follow
+        }
+    }
+    if (i == digitsBegin || i >= raw.size() || raw[i] != ';') return false;
+    // Code points that no XML text may hold are no reference either.
+    if (tooLarge || value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    code = value;
+    after = i + 1;
+    return true;
+}
+
+// Text and CDATA nodes below `node`, depth-first, without recursion.
+template <class Sink>
+void forEachTextNode(XmlNode node, Sink&& sink) {
+    if (!node) return;
+    XmlNode current = node.first_child();
+    while (current) {
+        const pugi::xml_node_type type = current.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) sink(current);
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling()) current = current.parent();
+        if (current == node) return;
+        current = current.next_sibling();
+    }
+}
+
+}  // namespace
+
+XmlDocument::XmlDocument(std::vector<char> text, std::unique_ptr<pugi::xml_document> tree)
+    : text_(std::move(text)), tree_(std::move(tree)) {}
+
+XmlDocument::~XmlDocument() = default;
+
+XmlDocument parsePartXml(std::string_view bytes, std::string_view label) {
+    std::vector<char> text;
+    text.reserve(bytes.size() + 1);
+    if (isValidUtf8(bytes)) {
+        text.assign(bytes.begin(), bytes.end());
+    } else {
+        appendRepairedUtf8(bytes, text);
+    }
+    if (holdsDeclaration(text.data(), text.size())) throw ImportError(kDeclarationsRefused);
+
+    const std::string invalid = "The XLSX file contains invalid " + std::string(label) + ".";
+    std::size_t start = 0;
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
+    // No XML text may hold U+0000, and the parser would take one as the end.
+    if (std::memchr(text.data(), '\0', text.size()) != nullptr) throw ImportError(invalid);
+    text.push_back('\0');
+
+    auto tree = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        tree->load_buffer_inplace(text.data() + start, text.size() - start, kParseOptions, pugi::encoding_utf8);
+    if (!result || !wellFormedTopLevel(*tree)) throw ImportError(invalid);
+    return XmlDocument(std::move(text), std::move(tree));
+}
+
+std::string_view localName(std::string_view qualifiedName) {
+    const std::size_t colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+std::vector<XmlNode> elementsNamed(XmlNode node, std::string_view name) {
+    std::vector<XmlNode> found;
+    walkElements(node, [&](XmlNode e) {
+        if (localName(e.name()) == name) found.push_back(e);
+        return Walk::descend;
+    });
+    return found;
+}
+
+XmlNode firstElementNamed(XmlNode node, std::string_view name) {
+    XmlNode found;
+    walkElements(node, [&](XmlNode e) {
+        if (localName(e.name()) != name) return Walk::descend;
+        found = e;
+        return Walk::stop;
+    });
+    return found;
+}
+
+std::optional<std::string> attributeValue(XmlNode element, std::string_view name) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (nameIs(a.name(), name)) {
+            std::string value;
+            appendDecodedText(a.value(), value);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+void appendDecodedText(std::string_view raw, std::string& out) {
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t amp = raw.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(raw.substr(i));
+            return;
+        }
+        out.append(raw.substr(i, amp - i));
+        const std::string_view rest = raw.substr(amp + 1);
+        char32_t code = 0;
+        std::size_t after = 0;
+        if (rest.starts_with('#') && readCharacterReference(raw, amp, code, after)) {
+            appendUtf8(out, code);
+            i = after;
+        } else if (rest.starts_with("amp;")) {
+            out.push_back('&');
+            i = amp + 5;
+        } else if (rest.starts_with("lt;")) {
+            out.push_back('<');
+            i = amp + 4;
+        } else if (rest.starts_with("gt;")) {
+            out.push_back('>');
+            i = amp + 4;
+        } else if (rest.starts_with("quot;")) {
+            out.push_back('"');
+            i = amp + 6;
+        } else if (rest.starts_with("apos;")) {
+            out.push_back('\'');
+            i = amp + 6;
+        } else {
+            out.push_back('&');
+            i = amp + 1;
+        }
+    }
+}
+
+void appendInnerText(XmlNode node, std::string& out) {
+    forEachTextNode(node, [&](XmlNode text) {
+        if (text.type() == pugi::node_cdata) out.append(text.value());
+        else appendDecodedText(text.value(), out);
+    });
+}
+
+std::string innerText(XmlNode node) {
+    std::string out;
+    appendInnerText(node, out);
+    return out;
+}
+
+}  // namespace tarnwick

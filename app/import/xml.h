@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace tarnwick {
+
+// A node of a parsed part; an empty handle when a lookup finds nothing.
+using XmlNode = pugi::xml_node;
+
+// One parsed workbook part. The tree points into the decoded text it owns, so
+// both live and move together.
+class XmlDocument {
+public:
+    XmlDocument(std::vector<char> text, std::unique_ptr<pugi::xml_document> tree);
+    XmlDocument(XmlDocument&&) noexcept = default;
+    XmlDocument& operator=(XmlDocument&&) noexcept = default;
+    ~XmlDocument();
+
+    // The document node; its one element child is the root element.
+    XmlNode root() const { return tree_->root(); }
+
+private:
+    std::vector<char> text_;
+    std::unique_ptr<pugi::xml_document> tree_;
+};
+
+// Decodes `bytes` as UTF-8 (malformed sequences become U+FFFD), refuses
+// document type and entity declarations anywhere in the text, and parses it.
+// `label` names the part in the sentence of a parse failure. Throws ImportError.
+XmlDocument parsePartXml(std::string_view bytes, std::string_view label);
+
+// The name after the namespace prefix ("x:row" -> "row").
+std::string_view localName(std::string_view qualifiedName);
+
+// What a walk does after visiting an element.
+enum class Walk { descend, skip, stop };  // into its children / past them / end the walk
+
+// Visits every element below `node` (not `node` itself) depth-first in document
+// order; `visit(element)` returns a Walk. Iterative, so any nesting depth is safe.
+template <class Visit>
+void walkElements(XmlNode node, Visit&& visit) {
+    if (!node) return;
+    XmlNode current = node.first_child();
+    while (current) {
+        Walk next = Walk::skip;
+        if (current.type() == pugi::node_element) {
+            next = visit(current);
+            if (next == Walk::stop) return;
+        }
+        if (next == Walk::descend && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        // Climb until a following sibling exists, never above `node`.
+        while (current != node && !current.next_sibling()) current = current.parent();
+        if (current == node) return;
+        current = current.next_sibling();
+    }
+}
+
+// All elements below `node` whose local name is `name` (any prefix, exact case).
+std::vector<XmlNode> elementsNamed(XmlNode node, std::string_view name);
+// The first of them in document order, or an empty handle.
+XmlNode firstElementNamed(XmlNode node, std::string_view name);
+
+// The value of the first attribute whose written name (prefix included) is
+// `name`, references decoded; nothing when there is none.
+std::optional<std::string> attributeValue(XmlNode element, std::string_view name);
+
+// Text and CDATA below `node` in document order, joined; references in text
+// are decoded, CDATA is taken as written.
+std::string innerText(XmlNode node);
+void appendInnerText(XmlNode node, std::string& out);
+
+// Decodes the five predefined entities and character references; any other
+// ampersand stays as written with what follows it.
+void appendDecodedText(std::string_view raw, std::string& out);
+
+}  // namespace tarnwick
