@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+#include "core/platform_services.h"
+
+class QNetworkAccessManager;
+
+namespace tarnwick {
+
+// Sends one message on a plug-in channel; `reply` runs exactly once.
+using ChannelSender = std::function<void(const std::string& channel, const std::string& method,
+                                         const std::string& argument,
+                                         std::function<void(bool ok, std::string text)> reply)>;
+
+inline constexpr char kSettingsChannel[] = "tarnwick/settings_store";
+inline constexpr char kUrlLauncherChannelName[] = "tarnwick/url_launcher";
+
+// Dialogs and the network from Qt; the settings store and the URL opener
+// through the host's plug-in channels; packaged files from the first of
+// `assetRoots` that has them.
+class QtPlatformServices final : public PlatformServices {
+public:
+    QtPlatformServices(ChannelSender sender, QStringList assetRoots);
+    ~QtPlatformServices() override;
+
+    void pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) override;
+    void saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) override;
+    void openExternal(const std::string& url) override;
+    std::unique_ptr<SettingsStore> settingsStore() override;
+    void fetchText(const std::string& url, FetchDone done) override;
+    void loadAssetText(const std::string& path, AssetDone done) override;
+    std::vector<std::string> preferredLocales() override;
+
+    // The charset a Content-Type header names, or "" when it names none.
+    static QByteArray charsetOf(const QByteArray& contentType);
+    // Body bytes as UTF-8, decoded by `charset`; Latin-1 when empty or unknown.
+    static std::string decodeBody(const QByteArray& body, const QByteArray& charset);
+
+private:
+    ChannelSender sender_;
+    QStringList assetRoots_;
+    QHash<QString, QByteArray> assetCache_;  // read once per process
+    QNetworkAccessManager* network_ = nullptr;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/controller.h"
+#include "core/job_runner.h"
+
+class QQmlEngine;
+class QQuickView;
+
+namespace tarnwick {
+
+class PlatformServices;
+class ControllerAdapter;
+class TranslatorAdapter;
+class Theme;
+class SystemColorScheme;
+
+inline constexpr char kApplicationTitle[] = "Tarnwick \u2013 korvane";
+inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
+
+// Testing and screenshot hooks, read from the environment:
+//   TARNWICK_LANGUAGE=ar        start in this language (not stored)
+//   TARNWICK_THEME=dark|light   force a brightness instead of following the system
+//   TARNWICK_WINDOW_SIZE=800x720
+struct StartOptions {
+    std::optional<std::string> language;
+    std::optional<bool> dark;
+    std::optional<QSize> windowSize;
+
+    static StartOptions fromEnvironment();
+};
+
+// Everything the application keeps for the life of the process: the one
+// controller, its job runner and the QML-facing singletons.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    Application(QQmlEngine& engine, QQuickView& view, PlatformServices& services, StartOptions options,
+                QObject* parent = nullptr);
+    ~Application() override;
+
+    // Start-up in order: restore the language (the store answers through the
+    // event loop at the earliest), then the controller, then the root QML.
+    // `started` runs once the root is loaded.
+    void start(std::function<void()> started = {});
+
+    ToolController& controller() { return *controller_; }
+    static Application* instance();
+
+private:
+    void createController();
+    void loadRoot();
+
+    QQmlEngine& engine_;
+    QQuickView& view_;
+    PlatformServices& services_;
+    StartOptions options_;
+    std::unique_ptr<ThreadJobRunner> runner_;
+    std::unique_ptr<ToolController> controller_;
+    ControllerAdapter* controllerAdapter_ = nullptr;
+    TranslatorAdapter* translatorAdapter_ = nullptr;
+    Theme* theme_ = nullptr;
+    SystemColorScheme* system_ = nullptr;
+};
+
+// Things done once per process before any QML is loaded: the Material
+// style, the Public Sans files and the import path of our module.
+void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders);
+
+}  // namespace tarnwick

@@ -1,0 +1,166 @@
+#include "core/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTimer>
+
+#include "cleaning/cleaning_tool.h"
+#include "core/controller_adapter.h"
+#include "core/platform_services.h"
+#include "core/qt_platform_services.h"
+#include "l10n/translator_adapter.h"
+#include "screens/fonts.h"
+#include "screens/system_color_scheme.h"
+#include "screens/theme.h"
+#include "tarnwick_app_abi.h"
+
+namespace tarnwick {
+
+namespace {
+Application* gApplication = nullptr;
+}
+
+StartOptions StartOptions::fromEnvironment() {
+    StartOptions options;
+    const QByteArray language = qgetenv("TARNWICK_LANGUAGE");
+    if (!language.isEmpty()) options.language = language.toStdString();
+    const QByteArray theme = qgetenv("TARNWICK_THEME");
+    if (theme == "dark") options.dark = true;
+    if (theme == "light") options.dark = false;
+    const QList<QByteArray> size = qgetenv("TARNWICK_WINDOW_SIZE").split('x');
+    if (size.size() == 2) {
+        bool okW = false, okH = false;
+        const int w = size[0].toInt(&okW), h = size[1].toInt(&okH);
+        if (okW && okH && w > 0 && h > 0) options.windowSize = QSize(w, h);
+    }
+    return options;
+}
+
+void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders) {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    loadPublicSans(fontFolders);
+    applyApplicationFont(QStringLiteral("en"));
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+Application::Application(QQmlEngine& engine, QQuickView& view, PlatformServices& services, StartOptions options,
+                         QObject* parent)
+    : QObject(parent), engine_(engine), view_(view), services_(services), options_(std::move(options)) {
+    gApplication = this;
+    setPlatformServices(&services_);
+    translator().setServices(&services_);
+    translatorAdapter_ = new TranslatorAdapter(translator(), &engine_, this);
+    theme_ = new Theme(this);
+    theme_->setForcedDark(options_.dark);
+    if (!options_.dark) {
+        system_ = new SystemColorScheme(QDBusConnection::sessionBus(), this);
+        theme_->setSystemDark(system_->prefersDark());
+        connect(system_, &SystemColorScheme::changed, theme_, [this] { theme_->setSystemDark(system_->prefersDark()); });
+    }
+    if (options_.windowSize) view_.resize(*options_.windowSize);
+}
+
+Application::~Application() {
+    // The adapter observes the controller, so it goes first. Jobs still
+    // running finish before the controller goes; their posted results are
+    // dropped with this object.
+    delete controllerAdapter_;
+    runner_.reset();
+    controller_.reset();
+    translator().setServices(nullptr);
+    if (platformServices() == &services_) setPlatformServices(nullptr);
+    if (gApplication == this) gApplication = nullptr;
+}
+
+Application* Application::instance() { return gApplication; }
+
+void Application::start(std::function<void()> started) {
+    auto next = [this, started = std::move(started)] {
+        translatorAdapter_->syncQtSide();
+        createController();
+        loadRoot();
+        if (started) started();
+    };
+    if (options_.language) {
+        // A forced language (screenshots, tests) still starts localisation
+        // but neither reads nor writes the stored choice.
+        translator().restoreLanguage([this, next] {
+            translator().applyLanguage(*options_.language, next);
+        });
+        return;
+    }
+    translator().restoreLanguage(next);
+}
+
+void Application::createController() {
+    // Completions of background jobs come back through the event loop to
+    // this object's thread, the UI thread.
+    runner_ = std::make_unique<ThreadJobRunner>([this](JobRunner::Task task) {
+        QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    });
+    controller_ = std::make_unique<ToolController>(cleaningTool(), *runner_);
+    controllerAdapter_ = new ControllerAdapter(*controller_, this);
+}
+
+void Application::loadRoot() {
+    view_.setColor(theme_->pageBackground());
+    connect(theme_, &Theme::changed, &view_, [this] { view_.setColor(theme_->pageBackground()); });
+    view_.setSource(QUrl(QString::fromLatin1(kRootQml)));
+}
+
+}  // namespace tarnwick
+
+namespace {
+
+struct ChannelCall {
+    std::function<void(bool, std::string)> reply;
+};
+
+void onChannelReply(void* user, int ok, const char* text) {
+    std::unique_ptr<ChannelCall> call(static_cast<ChannelCall*>(user));
+    call->reply(ok != 0, text ? text : "");
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int tarnwick_app_main(const TwAppBinding* binding) {
+    using namespace tarnwick;
+    if (!binding || binding->abiVersion != TW_APP_ABI_VERSION || !binding->qmlEngine || !binding->view) return 1;
+    auto* engine = static_cast<QQmlEngine*>(binding->qmlEngine);
+    auto* view = static_cast<QQuickView*>(binding->view);
+
+    const QString assets = QString::fromUtf8(binding->assetsPath ? binding->assetsPath : "");
+    QStringList assetRoots{assets};
+    QStringList fontFolders{assets + QStringLiteral("/fonts/PublicSans")};
+#ifdef TARNWICK_SOURCE_DIR
+    // Run from the build tree: the translation files and the fetched fonts
+    // live in the source checkout.
+    assetRoots << QStringLiteral(TARNWICK_SOURCE_DIR);
+    fontFolders << QStringLiteral(TARNWICK_SOURCE_DIR "/build/fonts/PublicSans");
+#endif
+    prepareQtSide(*engine, fontFolders);
+
+    auto sendMessage = binding->sendMessage;
+    void* context = binding->channelContext;
+    ChannelSender sender = [sendMessage, context](const std::string& channel, const std::string& method,
+                                                  const std::string& argument,
+                                                  std::function<void(bool, std::string)> reply) {
+        if (!sendMessage) {
+            reply(false, "no channels");
+            return;
+        }
+        auto* call = new ChannelCall{std::move(reply)};
+        sendMessage(context, channel.c_str(), method.c_str(), argument.c_str(), &onChannelReply, call);
+    };
+    auto* services = new QtPlatformServices(std::move(sender), assetRoots);
+    auto* app = new Application(*engine, *view, *services, StartOptions::fromEnvironment(), engine);
+    QObject::connect(app, &QObject::destroyed, [services] { delete services; });
+    // The host registers its plug-ins after this returns; the language is
+    // restored from the store once the loop runs, before the first frame.
+    QTimer::singleShot(0, app, [app] { app->start(); });
+    return 0;
+}

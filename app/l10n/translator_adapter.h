@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "l10n/translator.h"
+
+class QQmlEngine;
+class QJSEngine;
+class QTranslator;
+
+namespace tarnwick {
+
+// The process-wide Translator as QML sees it (`Translator.tr("Sample")`).
+// It also keeps the Qt side in step with the language: Qt's own component
+// translations, the default locale, the layout direction and the font chain,
+// all updated before `currentLanguageChanged` so the rebuilt tree sees them.
+class TranslatorAdapter : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Translator)
+    QML_SINGLETON
+
+    Q_PROPERTY(QString currentLanguage READ currentLanguage NOTIFY currentLanguageChanged)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY currentLanguageChanged)
+    Q_PROPERTY(bool localisationStarted READ localisationStarted NOTIFY localisationStartedChanged)
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+
+public:
+    explicit TranslatorAdapter(Translator& translator, QQmlEngine* engine = nullptr, QObject* parent = nullptr);
+    ~TranslatorAdapter() override;
+
+    static TranslatorAdapter* instance();
+    static TranslatorAdapter* create(QQmlEngine*, QJSEngine*);
+
+    QString currentLanguage() const { return QString::fromStdString(translator_.currentLanguage()); }
+    bool rightToLeft() const { return translator_.currentOption().rightToLeft; }
+    bool localisationStarted() const { return translator_.localisationStarted(); }
+    QVariantList languages() const;
+
+    // English text in, display text out; `placeholders` is a JS object whose
+    // members are filled in their written order.
+    Q_INVOKABLE QString tr(const QString& text, const QJSValue& placeholders = QJSValue()) const;
+    Q_INVOKABLE void setLanguage(const QString& code);
+
+    // Applies the Qt side of the current language; called on every change
+    // and once after restoreLanguage.
+    void syncQtSide();
+
+signals:
+    void currentLanguageChanged();
+    void localisationStartedChanged();
+
+private:
+    Translator& translator_;
+    QQmlEngine* engine_ = nullptr;
+    Translator::ObserverId observer_ = 0;
+    std::unique_ptr<QTranslator> qtTranslator_;
+    bool lastStarted_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tarnwick
+
+// The application root: the language scope around the page stack. The
+// scope rebuilds everything below it when the language changes; the
+// controller, and with it the files, options and results, stays.
+LanguageScope {
+    id: root
+    objectName: "root"
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.onSurface
+
+    content: Component {
+        StackView {
+            id: stack
+            objectName: "stack"
+            initialItem: ToolPage {}
+        }
+    }
+}

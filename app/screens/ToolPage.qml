@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// The one page: a header with the product's name and the page actions,
+// then the form and the results side by side when the window is wide, the
+// form alone when it is narrow. All state lives in the controller.
+Page {
+    id: page
+    objectName: "toolPage"
+
+    readonly property int wideBreakpoint: 980
+    readonly property int formWidth: 440
+    readonly property bool wide: width >= wideBreakpoint
+    // Set while a run started here is under way; a rebuilt page starts false.
+    property bool runPending: false
+
+    // The page actions, in order. `longLabel` stands in the narrow menu and
+    // is shown as written.
+    readonly property var actions: [
+        { key: "sample", label: Translator.tr("Sample"), icon: "", longLabel: "Load sample",
+          callback: function() { Controller.loadSample() } },
+        { key: "startOver", label: Translator.tr("Start over"), icon: "icons/restart.svg", longLabel: "",
+          callback: function() { Controller.startOver() } }
+    ]
+
+    // What the form's run button does.
+    function runTool() {
+        runPending = true
+        Controller.run()
+    }
+
+    function openResults() {
+        page.StackView.view.push(resultsPage)
+    }
+
+    Connections {
+        target: Controller
+        function onRunFinished(ok) {
+            if (!page.runPending) return
+            page.runPending = false
+            if (ok && !page.wide && page.StackView.status === StackView.Active) page.openResults()
+        }
+    }
+
+    Component {
+        id: resultsPage
+        ResultsPage {}
+    }
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    header: ToolBar {
+        id: bar
+        objectName: "header"
+        height: 64
+        leftPadding: 16
+        rightPadding: 8
+        background: Rectangle { color: Theme.pageBackground }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 12
+
+            BrandMark {
+                icon: Controller.icon
+                Layout.alignment: Qt.AlignVCenter
+            }
+
+            ColumnLayout {
+                spacing: 0
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+
+                Label {
+                    objectName: "titleLabel"
+                    text: Controller.title
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    horizontalAlignment: Text.AlignLeft
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "byLabel"
+                    text: "by korvane"
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Theme.outline
+                    horizontalAlignment: Text.AlignLeft
+                    Layout.fillWidth: true
+                }
+            }
+
+            UpdateNotice {
+                toolId: Controller.toolId
+                Layout.alignment: Qt.AlignVCenter
+            }
+
+            LanguagePicker {
+                Layout.alignment: Qt.AlignVCenter
+            }
+
+            Repeater {
+                model: page.wide ? page.actions : []
+                delegate: Loader {
+                    id: actionLoader
+                    required property var modelData
+                    Layout.alignment: Qt.AlignVCenter
+                    sourceComponent: modelData.icon === "" ? textAction : iconAction
+
+                    Component {
+                        id: textAction
+                        TextButton {
+                            objectName: actionLoader.modelData.key + "Button"
+                            text: actionLoader.modelData.label
+                            onClicked: actionLoader.modelData.callback()
+                        }
+                    }
+                    Component {
+                        id: iconAction
+                        ToolButton {
+                            objectName: actionLoader.modelData.key + "Button"
+                            icon.source: actionLoader.modelData.icon
+                            display: AbstractButton.IconOnly
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: actionLoader.modelData.label
+                            onClicked: actionLoader.modelData.callback()
+                        }
+                    }
+                }
+            }
+
+            ToolButton {
+                id: moreButton
+                objectName: "moreButton"
+                visible: !page.wide && page.actions.length > 0
+                icon.source: "icons/more_vert.svg"
+                display: AbstractButton.IconOnly
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: Translator.tr("More")
+                Layout.alignment: Qt.AlignVCenter
+                onClicked: moreMenu.open()
+
+                Menu {
+                    id: moreMenu
+                    objectName: "moreMenu"
+                    y: moreButton.height
+
+                    Instantiator {
+                        model: page.actions
+                        delegate: MenuItem {
+                            required property var modelData
+                            objectName: modelData.key + "MenuItem"
+                            text: modelData.longLabel !== "" ? modelData.longLabel : modelData.label
+                            onTriggered: modelData.callback()
+                        }
+                        onObjectAdded: (index, object) => moreMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => moreMenu.removeItem(object)
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        id: body
+        objectName: "body"
+        anchors.fill: parent
+        spacing: 0
+
+        InputForm {
+            objectName: "formPane"
+            runTool: page.runTool
+            Layout.preferredWidth: page.wide ? page.formWidth : -1
+            Layout.fillWidth: !page.wide
+            Layout.fillHeight: true
+        }
+
+        Rectangle {
+            objectName: "divider"
+            visible: page.wide
+            color: Theme.outlineVariant
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+        }
+
+        ResultsView {
+            objectName: "resultsPane"
+            visible: page.wide
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,125 @@
+# The desktop application (Qt 6): the engine, the two plug-ins, the app
+# library with its QML module, the Linux host and the screen tests.
+#
+# Left out of the fuzzing tree (which sets TARNWICK_BUILD_DESKTOP OFF) and of
+# the sanitizer build: Qt itself is not instrumented, and its caches
+# (fontconfig, the QML type registry) read as leaks to LeakSanitizer.
+option(TARNWICK_BUILD_DESKTOP "Build the desktop application (needs Qt 6)" ON)
+if(NOT TARNWICK_BUILD_DESKTOP OR TARNWICK_SANITIZE)
+  return()
+endif()
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Qml Quick QuickControls2 Test)
+
+# ---- engine -------------------------------------------------------------
+add_library(tarnwick_engine SHARED
+  platform/engine/tarnwick_engine.h
+  platform/engine/tarnwick_app_abi.h
+  platform/engine/engine_qt.cpp)
+target_include_directories(tarnwick_engine PUBLIC platform/engine)
+target_compile_definitions(tarnwick_engine PRIVATE TARNWICK_ENGINE_BUILD)
+target_link_libraries(tarnwick_engine PRIVATE Qt6::Widgets Qt6::Quick Qt6::Qml)
+
+# ---- plug-ins -----------------------------------------------------------
+add_library(tarnwick_settings_store SHARED platform/plugins/settings_store/settings_store_plugin.cpp)
+target_include_directories(tarnwick_settings_store PUBLIC platform/plugins/settings_store)
+target_link_libraries(tarnwick_settings_store PUBLIC tarnwick_engine PRIVATE nlohmann_json::nlohmann_json)
+
+add_library(tarnwick_url_launcher SHARED platform/plugins/url_launcher/url_launcher_plugin.cpp)
+target_include_directories(tarnwick_url_launcher PUBLIC platform/plugins/url_launcher)
+target_link_libraries(tarnwick_url_launcher PUBLIC tarnwick_engine PRIVATE Threads::Threads)
+
+# ---- the application library: data/app.so -----------------------------
+set(TARNWICK_APP_SOURCES
+  app/core/startup.h app/core/startup_qt.cpp
+  app/core/controller_adapter.h app/core/controller_adapter_qt.cpp
+  app/core/qt_platform_services.h app/core/qt_platform_services_qt.cpp
+  app/l10n/translator_adapter.h app/l10n/translator_adapter_qt.cpp
+  app/screens/color_scheme.h app/screens/color_scheme.cpp
+  app/screens/fonts.h app/screens/fonts.cpp
+  app/screens/system_color_scheme.h app/screens/system_color_scheme.cpp
+  app/screens/theme.h app/screens/theme.cpp)
+set(TARNWICK_QML_FILES
+  app/screens/Main.qml
+  app/screens/ToolPage.qml
+  app/screens/ResultsPage.qml
+  app/screens/InputForm.qml
+  app/screens/ResultsView.qml
+  app/screens/Card.qml
+  app/screens/FilledButton.qml
+  app/screens/TextButton.qml
+  app/screens/BrandMark.qml
+  app/l10n/LanguageScope.qml
+  app/l10n/LanguagePicker.qml
+  app/update/UpdateNotice.qml)
+file(GLOB TARNWICK_ICONS CONFIGURE_DEPENDS app/screens/icons/*.svg)
+# One flat folder in the module, wherever a file lives in the tree.
+foreach(file IN LISTS TARNWICK_QML_FILES)
+  get_filename_component(name ${file} NAME)
+  set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+endforeach()
+set(TARNWICK_ICON_FILES)
+foreach(file IN LISTS TARNWICK_ICONS)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+  get_filename_component(name ${file} NAME)
+  set_source_files_properties(${rel} PROPERTIES QT_RESOURCE_ALIAS icons/${name})
+  list(APPEND TARNWICK_ICON_FILES ${rel})
+endforeach()
+
+add_library(app SHARED ${TARNWICK_APP_SOURCES})
+set_target_properties(app PROPERTIES
+  PREFIX "" OUTPUT_NAME app SUFFIX ".so"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
+  AUTOMOC ON)
+target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens)
+target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
+  Qt6::Network Qt6::DBus)
+qt_add_qml_module(app
+  URI Tarnwick
+  VERSION 1.0
+  RESOURCE_PREFIX /qt/qml
+  NO_PLUGIN
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tarnwick
+  QML_FILES ${TARNWICK_QML_FILES}
+  RESOURCES ${TARNWICK_ICON_FILES})
+
+# ---- the Linux host -----------------------------------------------------
+if(UNIX AND NOT APPLE)
+  add_executable(tarnwick host/linux/main.cpp)
+  target_link_libraries(tarnwick PRIVATE tarnwick_engine tarnwick_settings_store tarnwick_url_launcher)
+  # The host finds the engine and plug-ins beside itself once installed.
+  set_target_properties(tarnwick PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # data/app.so is loaded at run time, not linked: build it with the host.
+  add_dependencies(tarnwick app)
+endif()
+
+# ---- screen and platform tests (offscreen) ---------------------------
+if(TARNWICK_BUILD_TESTS)
+  enable_testing()
+  set(TARNWICK_QT_TEST_ENV
+    QT_QPA_PLATFORM=offscreen
+    QT_QUICK_BACKEND=software
+    QT_LOGGING_RULES=qt.qpa.*=false)
+  function(tarnwick_qt_test name)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/qt/${name}.cpp)  # TEMP
+      return()
+    endif()
+    add_executable(${name} tests/qt/${name}.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_include_directories(${name} PRIVATE tests/qt)
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARGN})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TARNWICK_QT_TEST_ENV}" TIMEOUT 120)
+  endfunction()
+
+  tarnwick_qt_test(settings_store_qttest tarnwick_settings_store)
+  tarnwick_qt_test(url_launcher_qttest tarnwick_url_launcher)
+  tarnwick_qt_test(engine_qttest tarnwick_engine Qt6::Quick Qt6::Widgets)
+  target_compile_definitions(engine_qttest PRIVATE TARNWICK_APP_LIBRARY="$<TARGET_FILE:app>")
+  add_dependencies(engine_qttest app)
+  tarnwick_qt_test(system_color_scheme_qttest app)
+  tarnwick_qt_test(theme_qttest app)
+  tarnwick_qt_test(platform_services_qttest app)
+  tarnwick_qt_test(page_qttest app)
+endif()
