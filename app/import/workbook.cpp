@@ -1,9 +1,439 @@
 #include "import/workbook.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <unordered_set>
+
+#include "core/text.h"
+#include "import/zip.h"
+
 namespace tarnwick {
 
-WorkbookRows readWorkbookRows(std::string_view) {
-    throw ImportError("This version cannot read XLSX workbooks yet. Save the sheet as CSV and load that file.");
+namespace {
+
+constexpr char kWorkbookPart[] = "xl/workbook.xml";
+constexpr char kRelationshipsPart[] = "xl/_rels/workbook.xml.rels";
+constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
+constexpr char kStylesPart[] = "xl/styles.xml";
+constexpr char kDefaultSheetPart[] = "xl/worksheets/sheet1.xml";
+constexpr char kDefaultSheetName[] = "Sheet1";
+
+constexpr std::int64_t kColumnReadLimit = 1'048'576;
+constexpr double kMaxDayNumber = 2'958'466;
+constexpr double kMillisecondsPerDay = 86'400'000;
+// Days from 1970-01-01 to the two bases of day numbers.
+constexpr std::int64_t kBase1900 = -25'569;  // 1899-12-30
+constexpr std::int64_t kBase1904 = -24'107;  // 1904-01-01
+
+bool nameIs(XmlNode element, std::string_view name) { return localName(element.name()) == name; }
+
+// A decimal integer with optional surrounding white space and sign. Values
+// beyond 64 bits saturate: they are integers, just out of every range here.
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    text = trimView(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    constexpr std::int64_t kCap = INT64_MAX / 10 - 1;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (value < kCap) value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The attribute read as an integer; false when it is absent or no integer.
+bool readIntegerAttribute(XmlNode element, std::string_view name, std::string& scratch, std::int64_t& value);
+
+// The attribute's decoded value in `out`; false when the element has none.
+bool readAttribute(XmlNode element, std::string_view name, std::string& out) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (std::string_view(a.name()) == name) {
+            out.clear();
+            appendDecodedText(a.value(), out);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readIntegerAttribute(XmlNode element, std::string_view name, std::string& scratch, std::int64_t& value) {
+    if (!readAttribute(element, name, scratch)) return false;
+    const std::optional<std::int64_t> number = parseInteger(scratch);
+    value = number.value_or(0);
+    return number.has_value();
+}
+
+// Joins the text of every element named t below `node`. A t inside a t is
+// already part of the outer one's text, and walking it again for itself would
+// make a deeply nested part cost the square of its size.
+void appendTextRuns(XmlNode node, std::string& out) {
+    walkElements(node, [&](XmlNode e) {
+        if (!nameIs(e, "t")) return Walk::descend;
+        appendInnerText(e, out);
+        return Walk::skip;
+    });
+}
+
+// Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+    days += 719'468;
+    const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146'097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Collects the cells of each row and hands the non-blank rows to a RowList.
+class SheetReader {
+public:
+    explicit SheetReader(const SheetContext& context)
+        : context_(context), sharedSpans_(context.sharedStrings.size(), kNotStored) {}
+
+    // False once the list holds one row more than intake accepts.
+    bool readRow(XmlNode row) {
+        cells_.clear();
+        std::int64_t running = 0;
+        bool ordered = true;
+        // A c inside a c is no cell of its own: its text can only be reached
+        // through the outer cell, and searching it again would be quadratic.
+        walkElements(row, [&](XmlNode c) {
+            if (!nameIs(c, "c")) return Walk::descend;
+            if (readAttribute(c, "r", scratch_)) {
+                const std::int64_t column = columnIndexFromReference(scratch_);
+                if (column >= 0) running = column;
+            }
+            if (running < kMaxSheetColumns) {
+                if (!cells_.empty() && cells_.back().column >= running) ordered = false;
+                cells_.push_back({running, cellText(c)});
+            }
+            ++running;
+            return Walk::skip;
+        });
+        if (!ordered) keepLastPerColumn();
+        if (!deliver()) return true;
+        rows_.endRow();
+        return rows_.size() <= kMaxSheetRows;
+    }
+
+    RowList take() { return std::move(rows_); }
+
+private:
+    struct Cell {
+        std::int64_t column;
+        TextSpan span;
+    };
+    static constexpr TextSpan kNotStored{SIZE_MAX, SIZE_MAX};
+
+    std::string_view text(TextSpan span) const { return rows_.text(span); }
+
+    TextSpan cellText(XmlNode c) {
+        std::string type;
+        readAttribute(c, "t", type);
+        if (type == "inlineStr") {
+            scratch_.clear();
+            appendTextRuns(c, scratch_);
+            return rows_.store(scratch_);
+        }
+        if (type == "e") return {};
+        const XmlNode value = firstElementNamed(c, "v");
+        scratch_.clear();
+        if (value) appendInnerText(value, scratch_);
+        if (type == "s") {
+            const std::optional<std::int64_t> index = value ? parseInteger(scratch_) : std::nullopt;
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedSpans_.size()) return {};
+            return sharedString(static_cast<std::size_t>(*index));
+        }
+        if (type == "b") return flag(value && scratch_ == "1");
+        if (scratch_.empty()) return {};
+        std::string style;
+        std::int64_t index = -1;
+        if (readIntegerAttribute(c, "s", style, index) && context_.dateStyles.contains(index)) {
+            return rows_.store(dayNumberToIsoDate(scratch_, context_.date1904));
+        }
+        return rows_.store(scratch_);
+    }
+
+    // A shared text goes into the buffer once, when a cell first uses it.
+    TextSpan sharedString(std::size_t index) {
+        TextSpan& span = sharedSpans_[index];
+        if (span == kNotStored) span = rows_.store(context_.sharedStrings[index]);
+        return span;
+    }
+
+    TextSpan flag(bool on) {
+        TextSpan& span = on ? trueSpan_ : falseSpan_;
+        if (span == kNotStored) span = rows_.store(on ? "TRUE" : "FALSE");
+        return span;
+    }
+
+    // Cells out of column order: a later cell at a column replaces an earlier one.
+    void keepLastPerColumn() {
+        std::stable_sort(cells_.begin(), cells_.end(),
+                         [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            if (i + 1 < cells_.size() && cells_[i + 1].column == cells_[i].column) continue;
+            cells_[kept++] = cells_[i];
+        }
+        cells_.resize(kept);
+    }
+
+    // Appends the collected row when it is not blank; see the header for the cut.
+    bool deliver() {
+        const auto nonBlank = [&](const Cell& c) { return !isBlank(text(c.span)); };
+        const auto firstText = std::find_if(cells_.begin(), cells_.end(), nonBlank);
+        if (firstText == cells_.end()) return false;
+
+        const bool header = rows_.size() == 0;
+        const std::int64_t width = header ? cells_.back().column + 1 : headerWidth_;
+        std::int64_t next = 0;
+        auto it = cells_.begin();
+        for (; it != cells_.end() && it->column < width; ++it) {
+            for (; next < it->column; ++next) rows_.appendCell(TextSpan{});
+            rows_.appendCell(it->span);
+            ++next;
+        }
+        if (firstText->column >= width) {
+            // All text lies past the header's width: keep one piece of it there.
+            for (; next < width; ++next) rows_.appendCell(TextSpan{});
+            rows_.appendCell(firstText->span);
+        }
+        if (header) headerWidth_ = width;
+        return true;
+    }
+
+    const SheetContext& context_;
+    RowList rows_;
+    std::vector<TextSpan> sharedSpans_;
+    TextSpan trueSpan_ = kNotStored;
+    TextSpan falseSpan_ = kNotStored;
+    std::vector<Cell> cells_;
+    std::string scratch_;
+    std::int64_t headerWidth_ = 0;
+};
+
+std::optional<XmlDocument> parseOptionalPart(ZipArchive& archive, const char* name, std::string_view label) {
+    std::optional<std::string> bytes = archive.readEntry(name);
+    if (!bytes) return std::nullopt;
+    return parsePartXml(std::move(*bytes), label);
+}
+
+// The value of the first attribute whose local name is id (normally r:id).
+std::string relationshipIdOf(XmlNode sheet) {
+    for (pugi::xml_attribute a = sheet.first_attribute(); a; a = a.next_attribute()) {
+        if (localName(a.name()) == "id") {
+            std::string value;
+            appendDecodedText(a.value(), value);
+            return value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void DateStyles::add(std::size_t index) {
+    if (index >= flags_.size()) flags_.resize(index + 1, false);
+    flags_[index] = true;
+}
+
+std::size_t DateStyles::size() const { return static_cast<std::size_t>(std::count(flags_.begin(), flags_.end(), true)); }
+
+bool isBuiltInDateFormat(std::int64_t id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+bool isDateFormatCode(std::string_view code) {
+    // Quoted words first, so a backslash or bracket inside quotes is just text.
+    std::string unquoted;
+    for (std::size_t i = 0; i < code.size();) {
+        if (code[i] == '"') {
+            const std::size_t close = code.find('"', i + 1);
+            if (close != std::string_view::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        unquoted.push_back(code[i++]);
+    }
+    std::string unescaped;
+    for (std::size_t i = 0; i < unquoted.size();) {
+        if (unquoted[i] == '\\' && i + 1 < unquoted.size()) {
+            std::size_t next = i + 1;
+            nextCodePoint(unquoted, next);  // the escaped character may take several bytes
+            i = next;
+            continue;
+        }
+        unescaped.push_back(unquoted[i++]);
+    }
+    std::string rest;
+    for (std::size_t i = 0; i < unescaped.size();) {
+        if (unescaped[i] == '[') {
+            const std::size_t close = unescaped.find(']', i + 1);
+            if (close != std::string::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        rest.push_back(unescaped[i++]);
+    }
+    return rest.find_first_of("yYmMdDhHsS") != std::string::npos;
+}
+
+std::string dayNumberToIsoDate(std::string_view text, bool date1904) {
+    const std::string_view number = trimView(text);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || number.empty()) return std::string(text);
+    if (!std::isfinite(value) || std::fabs(value) > kMaxDayNumber) return std::string(text);
+
+    const std::int64_t milliseconds = std::llround(value * kMillisecondsPerDay);
+    const std::int64_t days =
+        floorDiv(milliseconds, static_cast<std::int64_t>(kMillisecondsPerDay)) + (date1904 ? kBase1904 : kBase1900);
+    std::int64_t year = 0;
+    unsigned month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    std::string out = std::to_string(year);
+    out += '-';
+    out += static_cast<char>('0' + month / 10);
+    out += static_cast<char>('0' + month % 10);
+    out += '-';
+    out += static_cast<char>('0' + day / 10);
+    out += static_cast<char>('0' + day % 10);
+    return out;
+}
+
+std::int64_t columnIndexFromReference(std::string_view reference) {
+    std::int64_t number = 0;
+    std::size_t i = 0;
+    for (; i < reference.size(); ++i) {
+        char c = reference[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c < 'A' || c > 'Z') break;
+        number = number * 26 + (c - 'A' + 1);
+        if (number > kColumnReadLimit) return kColumnReadLimit;
+    }
+    return i == 0 ? -1 : number - 1;
+}
+
+std::string resolveTargetPath(std::string_view target) {
+    if (target.starts_with('/')) return normalizePartPath(target);
+    return normalizePartPath("xl/" + std::string(target));
+}
+
+std::vector<std::string> sharedStringsFrom(const XmlDocument& part) {
+    std::vector<std::string> strings;
+    // An si inside an si is text of the outer one, not an entry of its own.
+    walkElements(part.root(), [&](XmlNode si) {
+        if (!nameIs(si, "si")) return Walk::descend;
+        std::string& text = strings.emplace_back();
+        appendTextRuns(si, text);
+        return Walk::skip;
+    });
+    return strings;
+}
+
+DateStyles dateStylesFrom(const XmlDocument& part) {
+    DateStyles styles;
+    const XmlNode cellXfs = firstElementNamed(part.root(), "cellXfs");
+    if (!cellXfs) return styles;
+
+    std::unordered_set<std::int64_t> customDateIds;
+    std::string id, code;
+    std::int64_t number = 0;
+    for (XmlNode numFmt : elementsNamed(part.root(), "numFmt")) {
+        if (!readAttribute(numFmt, "formatCode", code)) code.clear();
+        if (readIntegerAttribute(numFmt, "numFmtId", id, number) && isDateFormatCode(code)) customDateIds.insert(number);
+    }
+    std::size_t position = 0;
+    walkElements(cellXfs, [&](XmlNode xf) {
+        if (nameIs(xf, "xf")) {
+            if (readIntegerAttribute(xf, "numFmtId", id, number) &&
+                (isBuiltInDateFormat(number) || customDateIds.count(number) > 0)) {
+                styles.add(position);
+            }
+            ++position;
+        }
+        return Walk::descend;
+    });
+    return styles;
+}
+
+RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context) {
+    SheetReader reader(context);
+    // A row inside a row belongs to the outer one (see the cells of a c).
+    walkElements(sheet.root(), [&](XmlNode row) {
+        if (!nameIs(row, "row")) return Walk::descend;
+        return reader.readRow(row) ? Walk::skip : Walk::stop;
+    });
+    return reader.take();
+}
+
+std::vector<std::string> readSharedStrings(ZipArchive& archive) {
+    const std::optional<XmlDocument> part = parseOptionalPart(archive, kSharedStringsPart, "shared strings");
+    return part ? sharedStringsFrom(*part) : std::vector<std::string>{};
+}
+
+DateStyles readDateStyleIndexes(ZipArchive& archive) {
+    const std::optional<XmlDocument> part = parseOptionalPart(archive, kStylesPart, "styles");
+    return part ? dateStylesFrom(*part) : DateStyles{};
+}
+
+WorkbookRows readWorkbookRows(std::string_view bytes) {
+    ZipArchive archive(bytes);
+
+    std::optional<std::string> sheetName;
+    std::string relationshipId;
+    bool date1904 = false;
+    {
+        const XmlDocument workbook = parsePartXml(archive.requireEntry(kWorkbookPart), "workbook metadata");
+        const XmlNode sheet = firstElementNamed(workbook.root(), "sheet");
+        if (!sheet) throw ImportError("No worksheet was found in this XLSX file.");
+        sheetName = attributeValue(sheet, "name");
+        relationshipId = relationshipIdOf(sheet);
+        const std::optional<std::string> flag = attributeValue(firstElementNamed(workbook.root(), "workbookPr"), "date1904");
+        if (flag) {
+            const std::string lower = toLower(*flag);
+            date1904 = lower == "1" || lower == "true";
+        }
+    }
+
+    std::string sheetPath = kDefaultSheetPart;
+    {
+        std::optional<std::string> relationships = archive.readEntry(kRelationshipsPart);
+        if (relationships && !relationshipId.empty()) {
+            const XmlDocument part = parsePartXml(std::move(*relationships), "workbook relationships");
+            walkElements(part.root(), [&](XmlNode e) {
+                if (!nameIs(e, "Relationship") || attributeValue(e, "Id") != relationshipId) return Walk::descend;
+                const std::optional<std::string> target = attributeValue(e, "Target");
+                if (target && !target->empty()) sheetPath = resolveTargetPath(*target);
+                return Walk::stop;
+            });
+        }
+    }
+
+    const std::vector<std::string> sharedStrings = readSharedStrings(archive);
+    const DateStyles dateStyles = readDateStyleIndexes(archive);
+    const XmlDocument sheet = parsePartXml(archive.requireEntry(sheetPath), "first worksheet");
+    const SheetContext context{sharedStrings, dateStyles, date1904};
+    return WorkbookRows{sheetRowsFrom(sheet, context), sheetName.value_or(kDefaultSheetName)};
 }
 
 }  // namespace tarnwick

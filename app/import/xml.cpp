@@ -23,7 +23,7 @@ constexpr unsigned kParseOptions =
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Copies UTF-8, replacing each maximal ill-formed subsequence with U+FFFD.
-void appendRepairedUtf8(std::string_view in, std::vector<char>& out) {
+void appendRepairedUtf8(std::string_view in, std::string& out) {
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     std::size_t i = 0;
     while (i < in.size()) {
@@ -56,9 +56,9 @@ void appendRepairedUtf8(std::string_view in, std::vector<char>& out) {
             }
         }
         if (length > 0 && taken == length) {
-            out.insert(out.end(), in.data() + i, in.data() + i + length);
+            out.append(in.data() + i, static_cast<std::size_t>(length));
         } else {
-            out.insert(out.end(), kReplacement, kReplacement + 3);
+            out.append(kReplacement, 3);
         }
         i += static_cast<std::size_t>(taken);
     }
@@ -169,18 +169,20 @@ void forEachTextNode(XmlNode node, Sink&& sink) {
 
 }  // namespace
 
-XmlDocument::XmlDocument(std::vector<char> text, std::unique_ptr<pugi::xml_document> tree)
-    : text_(std::move(text)), tree_(std::move(tree)) {}
-
+XmlDocument::XmlDocument(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
 
-XmlDocument parsePartXml(std::string_view bytes, std::string_view label) {
-    std::vector<char> text;
-    text.reserve(bytes.size() + 1);
+XmlDocument parsePartXml(std::string bytes, std::string_view label) {
+    auto parts = std::make_unique<XmlDocument::Parts>();
+    std::string& text = parts->text;
     if (isValidUtf8(bytes)) {
-        text.assign(bytes.begin(), bytes.end());
+        text = std::move(bytes);
     } else {
+        text.reserve(bytes.size() + bytes.size() / 4);
         appendRepairedUtf8(bytes, text);
+        bytes = std::string();
     }
     if (holdsDeclaration(text.data(), text.size())) throw ImportError(kDeclarationsRefused);
 
@@ -191,11 +193,11 @@ XmlDocument parsePartXml(std::string_view bytes, std::string_view label) {
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) throw ImportError(invalid);
     text.push_back('\0');
 
-    auto tree = std::make_unique<pugi::xml_document>();
+    pugi::xml_document& tree = parts->tree;
     const pugi::xml_parse_result result =
-        tree->load_buffer_inplace(text.data() + start, text.size() - start, kParseOptions, pugi::encoding_utf8);
-    if (!result || !wellFormedTopLevel(*tree)) throw ImportError(invalid);
-    return XmlDocument(std::move(text), std::move(tree));
+        tree.load_buffer_inplace(text.data() + start, text.size() - start, kParseOptions, pugi::encoding_utf8);
+    if (!result || !wellFormedTopLevel(tree)) throw ImportError(invalid);
+    return XmlDocument(std::move(parts));
 }
 
 std::string_view localName(std::string_view qualifiedName) {

@@ -13,27 +13,31 @@ namespace tarnwick {
 // A node of a parsed part; an empty handle when a lookup finds nothing.
 using XmlNode = pugi::xml_node;
 
-// One parsed workbook part. The tree points into the decoded text it owns, so
-// both live and move together.
+// One parsed workbook part. The tree points into the decoded text it owns;
+// both sit behind one pointer, so moving a document moves neither.
 class XmlDocument {
 public:
-    XmlDocument(std::vector<char> text, std::unique_ptr<pugi::xml_document> tree);
-    XmlDocument(XmlDocument&&) noexcept = default;
-    XmlDocument& operator=(XmlDocument&&) noexcept = default;
+    struct Parts {
+        std::string text;
+        pugi::xml_document tree;
+    };
+    explicit XmlDocument(std::unique_ptr<Parts> parts);
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
     ~XmlDocument();
 
     // The document node; its one element child is the root element.
-    XmlNode root() const { return tree_->root(); }
+    XmlNode root() const { return parts_->tree.root(); }
 
 private:
-    std::vector<char> text_;
-    std::unique_ptr<pugi::xml_document> tree_;
+    std::unique_ptr<Parts> parts_;
 };
 
 // Decodes `bytes` as UTF-8 (malformed sequences become U+FFFD), refuses
 // document type and entity declarations anywhere in the text, and parses it.
+// Well-formed UTF-8 is parsed in the buffer it arrived in, without a copy.
 // `label` names the part in the sentence of a parse failure. Throws ImportError.
-XmlDocument parsePartXml(std::string_view bytes, std::string_view label);
+XmlDocument parsePartXml(std::string bytes, std::string_view label);
 
 // The name after the namespace prefix ("x:row" -> "row").
 std::string_view localName(std::string_view qualifiedName);
