@@ -1,16 +1,202 @@
 #include "import/zip.h"
 
+#include <algorithm>
+
+#include "core/text.h"
+
 namespace tarnwick {
 
-// Placeholder until the reader lands: every archive is refused.
-ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
-    throw ImportError("This XLSX file is not a valid ZIP-based workbook.");
+namespace {
+
+// End of central directory record.
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kEndEntryCount = 10;
+constexpr std::size_t kEndDirectoryOffset = 16;
+constexpr std::size_t kMaxCommentSize = 65'535;
+
+// Central directory record.
+constexpr std::uint32_t kCdhSignature = 0x02014B50;
+constexpr std::size_t kCdhFlags = 8;
+constexpr std::size_t kCdhMethod = 10;
+constexpr std::size_t kCdhCompressedSize = 20;
+constexpr std::size_t kCdhUncompressedSize = 24;
+constexpr std::size_t kCdhNameLength = 28;
+constexpr std::size_t kCdhExtraLength = 30;
+constexpr std::size_t kCdhCommentLength = 32;
+constexpr std::size_t kCdhLocalHeaderOffset = 42;
+constexpr std::size_t kCdhFixedSize = 46;
+
+// Local file header.
+constexpr std::uint32_t kLfhSignature = 0x04034B50;
+constexpr std::size_t kLfhNameLength = 26;
+constexpr std::size_t kLfhExtraLength = 28;
+constexpr std::size_t kLfhFixedSize = 30;
+
+constexpr std::uint16_t kFlagEncrypted = 0x0001;
+constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodDeflated = 8;
+
+const char* const kNotZipText = "This XLSX file is not a valid ZIP-based workbook.";
+const char* const kTooManyEntriesText = "This XLSX workbook contains too many archive entries.";
+const char* const kTruncatedText = "The XLSX archive is truncated.";
+const char* const kDirectoryDamagedText = "The XLSX archive directory is damaged.";
+const char* const kEntryTooLargeText = "An XLSX archive entry expands beyond the safe limit.";
+const char* const kWorkbookTooLargeText = "This XLSX workbook expands beyond the safe limit.";
+const char* const kDirectoryTruncatedText = "The XLSX archive directory is truncated.";
+const char* const kEncryptedText = "Password-protected XLSX files are not supported.";
+const char* const kDamagedEntryText = "The XLSX archive contains a damaged file entry.";
+const char* const kEntryTruncatedText = "The XLSX archive entry is truncated.";
+const char* const kUnsupportedMethodText = "This XLSX file uses an unsupported ZIP compression method.";
+const char* const kDamagedPartText = "The XLSX file contains a damaged part.";
+const char* const kExtractedTooMuchText = "This XLSX file is too large to open safely.";
+
+// Little-endian fields read only after the caller made sure they lie inside the
+// file; `fits` is that test, written so that it cannot overflow.
+bool fits(std::string_view bytes, std::uint64_t offset, std::uint64_t size) {
+    return offset <= bytes.size() && size <= bytes.size() - offset;
 }
 
-std::optional<std::string> ZipArchive::readEntry(const std::string&) { return std::nullopt; }
+std::uint16_t le16(std::string_view bytes, std::uint64_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+std::uint32_t le32(std::string_view bytes, std::uint64_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// A field of `size` bytes at `at`; the archive is truncated when it ends early.
+std::uint32_t field(std::string_view bytes, std::uint64_t at, std::size_t size) {
+    if (!fits(bytes, at, size)) throw ImportError(kTruncatedText);
+    return size == 2 ? le16(bytes, at) : le32(bytes, at);
+}
+
+// Names are UTF-8 whatever the header's encoding flag says. Each maximal
+// ill-formed piece (a bad lead byte, or a lead byte with the continuation bytes
+// that were valid so far) becomes one U+FFFD, so every name is valid text.
+std::string nameFromBytes(std::string_view raw) {
+    if (isValidUtf8(raw)) return std::string(raw);
+    std::string out;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const auto lead = static_cast<unsigned char>(raw[i]);
+        if (lead < 0x80) {
+            out.push_back(char(lead));
+            ++i;
+            continue;
+        }
+        std::size_t need = 0;
+        unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
+        if (lead >= 0xC2 && lead <= 0xDF) need = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) low = 0xA0;   // no overlongs
+            if (lead == 0xED) high = 0x9F;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+        }
+        std::size_t length = 1;
+        while (length <= need && i + length < raw.size()) {
+            const auto c = static_cast<unsigned char>(raw[i + length]);
+            const bool ok = length == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!ok) break;
+            ++length;
+        }
+        if (need > 0 && length == need + 1) out.append(raw.substr(i, length));
+        else appendUtf8(out, U'\uFFFD');
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
+    if (bytes.size() < kEndRecordSize) throw ImportError(kNotZipText);
+    // The end record sits in the last 22 + 65,535 bytes; the highest match wins,
+    // even one inside a comment or entry data.
+    const std::size_t lowest = bytes.size() > kEndRecordSize + kMaxCommentSize
+                                   ? bytes.size() - kEndRecordSize - kMaxCommentSize
+                                   : 0;
+    std::size_t end = bytes.size() - kEndRecordSize;
+    while (le32(bytes, end) != kEndSignature) {
+        if (end == lowest) throw ImportError(kNotZipText);
+        --end;
+    }
+
+    const std::size_t count = le16(bytes, end + kEndEntryCount);
+    if (count > kMaxArchiveEntries) throw ImportError(kTooManyEntriesText);
+
+    std::uint64_t p = le32(bytes, end + kEndDirectoryOffset);
+    std::uint64_t declaredTotal = 0;
+    entries_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (field(bytes, p, 4) != kCdhSignature) throw ImportError(kDirectoryDamagedText);
+        ZipEntry entry;
+        entry.flags = std::uint16_t(field(bytes, p + kCdhFlags, 2));
+        entry.method = std::uint16_t(field(bytes, p + kCdhMethod, 2));
+        entry.compressedSize = field(bytes, p + kCdhCompressedSize, 4);
+        const std::uint32_t declared = field(bytes, p + kCdhUncompressedSize, 4);
+        const std::uint32_t nameLength = field(bytes, p + kCdhNameLength, 2);
+        const std::uint32_t extraLength = field(bytes, p + kCdhExtraLength, 2);
+        const std::uint32_t commentLength = field(bytes, p + kCdhCommentLength, 2);
+        entry.localHeaderOffset = field(bytes, p + kCdhLocalHeaderOffset, 4);
+
+        // Refused on what the directory announces, before anything is expanded.
+        if (declared > kMaxEntryDeclaredBytes) throw ImportError(kEntryTooLargeText);
+        declaredTotal += declared;
+        if (declaredTotal > kMaxArchiveDeclaredBytes) throw ImportError(kWorkbookTooLargeText);
+
+        const std::uint64_t next = p + kCdhFixedSize + nameLength + extraLength + commentLength;
+        if (next > bytes.size()) throw ImportError(kDirectoryTruncatedText);
+        const std::string name = nameFromBytes(bytes.substr(std::size_t(p + kCdhFixedSize), nameLength));
+        entries_.insert_or_assign(normalizePartPath(name), entry);
+        p = next;
+    }
+}
+
+std::optional<std::string> ZipArchive::readEntry(const std::string& name) {
+    const auto found = entries_.find(name);
+    if (found == entries_.end()) return std::nullopt;
+    const ZipEntry& entry = found->second;
+    if (entry.flags & kFlagEncrypted) throw ImportError(kEncryptedText);
+
+    // Only the local header's lengths are used; sizes, method and flags come
+    // from the directory, so entries with a trailing data descriptor read alike.
+    const std::uint64_t local = entry.localHeaderOffset;
+    if (field(bytes_, local, 4) != kLfhSignature) throw ImportError(kDamagedEntryText);
+    const std::uint32_t nameLength = field(bytes_, local + kLfhNameLength, 2);
+    const std::uint32_t extraLength = field(bytes_, local + kLfhExtraLength, 2);
+    const std::uint64_t start = local + kLfhFixedSize + nameLength + extraLength;
+    if (!fits(bytes_, start, entry.compressedSize)) throw ImportError(kEntryTruncatedText);
+    const std::string_view data = bytes_.substr(std::size_t(start), entry.compressedSize);
+
+    std::string content;
+    if (entry.method == kMethodStored) {
+        content.assign(data);
+    } else if (entry.method == kMethodDeflated) {
+        try {
+            content = inflateRaw(data, kMaxExpandedEntryBytes);
+        } catch (const ExpansionLimitExceeded&) {
+            throw ImportError(kEntryTooLargeText);
+        } catch (const InflateFormatError&) {
+            throw ImportError(kDamagedPartText);
+        }
+    } else {
+        throw ImportError(kUnsupportedMethodText);
+    }
+
+    extractedTotal_ += content.size();
+    if (extractedTotal_ > kMaxArchiveExtractedBytes) throw ImportError(kExtractedTooMuchText);
+    return content;
+}
 
 std::string ZipArchive::requireEntry(const std::string& name) {
-    if (auto entry = readEntry(name)) return *std::move(entry);
+    if (auto content = readEntry(name)) return *std::move(content);
     throw ImportError("The XLSX file is missing " + name + ".");
 }
 
@@ -18,10 +204,31 @@ std::size_t ZipArchive::entryCount() const { return entries_.size(); }
 
 std::vector<std::string> ZipArchive::entryNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, entry] : entries_) names.push_back(name);
+    names.reserve(entries_.size());
+    for (const auto& item : entries_) names.push_back(item.first);
     return names;
 }
 
-std::string normalizePartPath(std::string_view path) { return std::string(path); }
+std::string normalizePartPath(std::string_view path) {
+    std::vector<std::string_view> kept;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos) slash = path.size();
+        const std::string_view segment = path.substr(at, slash - at);
+        if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            kept.push_back(segment);
+        }
+        at = slash + 1;
+    }
+    std::string out;
+    for (std::string_view segment : kept) {
+        if (!out.empty()) out += '/';
+        out += segment;
+    }
+    return out;
+}
 
 }  // namespace tarnwick

@@ -8,13 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "import/inflate.h"
 #include "import/table.h"
 
 namespace tarnwick {
 
 // Limits of the ZIP reader, each defined once.
 inline constexpr std::size_t kMaxArchiveEntries = 4'096;
-inline constexpr std::uint64_t kMaxEntryExpandedBytes = 33'554'432;    // one entry, declared or produced
+inline constexpr std::uint64_t kMaxEntryDeclaredBytes = kMaxExpandedEntryBytes;  // one entry, as declared
 inline constexpr std::uint64_t kMaxArchiveDeclaredBytes = 67'108'864;  // all declared sizes together
 inline constexpr std::uint64_t kMaxArchiveExtractedBytes = 67'108'864; // all extractions together
 
