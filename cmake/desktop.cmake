@@ -49,6 +49,8 @@ set(TARNWICK_QML_FILES
   app/screens/FilledButton.qml
   app/screens/TextButton.qml
   app/screens/BrandMark.qml
+  app/screens/AppMenu.qml
+  app/screens/AppMenuItem.qml
   app/l10n/LanguageScope.qml
   app/l10n/LanguagePicker.qml
   app/update/UpdateNotice.qml)

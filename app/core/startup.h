@@ -28,10 +28,13 @@ inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 //   TARNWICK_LANGUAGE=ar        start in this language (not stored)
 //   TARNWICK_THEME=dark|light   force a brightness instead of following the system
 //   TARNWICK_WINDOW_SIZE=800x720
+//   TARNWICK_LOAD_SAMPLE=1|run  load the sample (and run the tool) at start
 struct StartOptions {
     std::optional<std::string> language;
     std::optional<bool> dark;
     std::optional<QSize> windowSize;
+    bool loadSample = false;
+    bool runSample = false;
 
     static StartOptions fromEnvironment();
 };

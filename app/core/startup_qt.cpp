@@ -37,6 +37,9 @@ StartOptions StartOptions::fromEnvironment() {
         const int w = size[0].toInt(&okW), h = size[1].toInt(&okH);
         if (okW && okH && w > 0 && h > 0) options.windowSize = QSize(w, h);
     }
+    const QByteArray sample = qgetenv("TARNWICK_LOAD_SAMPLE");
+    options.loadSample = sample == "1" || sample == "run";
+    options.runSample = sample == "run";
     return options;
 }
 
@@ -104,6 +107,8 @@ void Application::createController() {
     });
     controller_ = std::make_unique<ToolController>(cleaningTool(), *runner_);
     controllerAdapter_ = new ControllerAdapter(*controller_, this);
+    if (options_.loadSample) controller_->loadSample();
+    if (options_.runSample) controller_->run();
 }
 
 void Application::loadRoot() {

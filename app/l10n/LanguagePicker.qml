@@ -17,20 +17,28 @@ ToolButton {
     ToolTip.delay: 600
     onClicked: menu.open()
 
-    Menu {
+    Timer {
+        // Popups need the window on screen, so the hook waits for it a little.
+        running: Translator.openMenuAtStart
+        interval: 500
+        onTriggered: menu.open()
+    }
+
+    AppMenu {
         id: menu
         objectName: "languageMenu"
-        y: picker.height
+        anchorItem: picker
+        width: 260
 
         Instantiator {
             model: Translator.languages
-            delegate: MenuItem {
+            delegate: AppMenuItem {
                 required property var modelData
                 objectName: "language_" + modelData.code
                 text: modelData.nativeName
-                icon.source: "icons/check.svg"
                 // Every entry keeps the space of the mark so names line up.
-                icon.color: modelData.code === Translator.currentLanguage ? Theme.primary : "transparent"
+                icon.source: modelData.code === Translator.currentLanguage ? "icons/check.svg" : "icons/blank.svg"
+                icon.color: Theme.primary
                 onTriggered: Translator.setLanguage(modelData.code)
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)

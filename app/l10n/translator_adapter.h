@@ -28,6 +28,8 @@ class TranslatorAdapter : public QObject {
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY currentLanguageChanged)
     Q_PROPERTY(bool localisationStarted READ localisationStarted NOTIFY localisationStartedChanged)
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    // Screenshot hook (TARNWICK_OPEN_LANGUAGE_MENU=1): the picker opens its menu once built.
+    Q_PROPERTY(bool openMenuAtStart READ openMenuAtStart CONSTANT)
 
 public:
     explicit TranslatorAdapter(Translator& translator, QQmlEngine* engine = nullptr, QObject* parent = nullptr);
@@ -40,6 +42,7 @@ public:
     bool rightToLeft() const { return translator_.currentOption().rightToLeft; }
     bool localisationStarted() const { return translator_.localisationStarted(); }
     QVariantList languages() const;
+    bool openMenuAtStart() const { return qEnvironmentVariableIntValue("TARNWICK_OPEN_LANGUAGE_MENU") == 1; }
 
     // English text in, display text out; `placeholders` is a JS object whose
     // members are filled in their written order.

@@ -147,14 +147,14 @@ Page {
                 Layout.alignment: Qt.AlignVCenter
                 onClicked: moreMenu.open()
 
-                Menu {
+                AppMenu {
                     id: moreMenu
                     objectName: "moreMenu"
-                    y: moreButton.height
+                    anchorItem: moreButton
 
                     Instantiator {
                         model: page.actions
-                        delegate: MenuItem {
+                        delegate: AppMenuItem {
                             required property var modelData
                             objectName: modelData.key + "MenuItem"
                             text: modelData.longLabel !== "" ? modelData.longLabel : modelData.label

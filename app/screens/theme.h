@@ -81,7 +81,9 @@ public:
     };
     static Values values(bool dark);
 
-    explicit Theme(QObject* parent = nullptr);
+    // Not default-constructible on purpose: QML would then make its own
+    // instance instead of asking create() for this one.
+    explicit Theme(QObject* parent);
     ~Theme() override;
     static Theme* instance();
     static Theme* create(QQmlEngine*, QJSEngine*);
