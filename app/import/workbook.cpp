@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -115,13 +116,14 @@ public:
         // through the outer cell, and searching it again would be quadratic.
         walkElements(row, [&](XmlNode c) {
             if (!nameIs(c, "c")) return Walk::descend;
-            if (readAttribute(c, "r", scratch_)) {
-                const std::int64_t column = columnIndexFromReference(scratch_);
+            const CellAttributes attributes = attributesOf(c);
+            if (attributes.reference != nullptr) {
+                const std::int64_t column = columnIndexFromReference(decoded(attributes.reference, scratch_));
                 if (column >= 0) running = column;
             }
             if (running < kMaxSheetColumns) {
                 if (!cells_.empty() && cells_.back().column >= running) ordered = false;
-                cells_.push_back({running, cellText(c)});
+                cells_.push_back({running, cellText(c, attributes)});
             }
             ++running;
             return Walk::skip;
@@ -143,16 +145,55 @@ private:
 
     std::string_view text(TextSpan span) const { return rows_.text(span); }
 
-    TextSpan cellText(XmlNode c) {
-        std::string type;
-        readAttribute(c, "t", type);
+    // The raw values of the three attributes a cell is read by.
+    struct CellAttributes {
+        const char* reference = nullptr;  // r
+        const char* type = nullptr;       // t
+        const char* style = nullptr;      // s
+    };
+
+    static CellAttributes attributesOf(XmlNode c) {
+        CellAttributes found;
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (name[0] == '\0' || name[1] != '\0') continue;
+            const char** slot = nullptr;
+            switch (name[0]) {
+                case 'r': slot = &found.reference; break;
+                case 't': slot = &found.type; break;
+                case 's': slot = &found.style; break;
+                default: continue;
+            }
+            if (*slot == nullptr) *slot = a.value();
+        }
+        return found;
+    }
+
+    // An attribute value with its references decoded; most have none.
+    static std::string_view decoded(const char* raw, std::string& storage) {
+        if (std::strchr(raw, '&') == nullptr) return raw;
+        storage.clear();
+        appendDecodedText(raw, storage);
+        return storage;
+    }
+
+    // The first v below the cell, usually its first child.
+    static XmlNode valueOf(XmlNode c) {
+        const XmlNode first = c.first_child();
+        if (first.type() == pugi::node_element && nameIs(first, "v")) return first;
+        return firstElementNamed(c, "v");
+    }
+
+    TextSpan cellText(XmlNode c, const CellAttributes& attributes) {
+        std::string typeStorage;
+        const std::string_view type = attributes.type ? decoded(attributes.type, typeStorage) : std::string_view();
         if (type == "inlineStr") {
             scratch_.clear();
             appendTextRuns(c, scratch_);
             return rows_.store(scratch_);
         }
         if (type == "e") return {};
-        const XmlNode value = firstElementNamed(c, "v");
+        const XmlNode value = valueOf(c);
         scratch_.clear();
         if (value) appendInnerText(value, scratch_);
         if (type == "s") {
@@ -162,10 +203,12 @@ private:
         }
         if (type == "b") return flag(value && scratch_ == "1");
         if (scratch_.empty()) return {};
-        std::string style;
-        std::int64_t index = -1;
-        if (readIntegerAttribute(c, "s", style, index) && context_.dateStyles.contains(index)) {
-            return rows_.store(dayNumberToIsoDate(scratch_, context_.date1904));
+        if (attributes.style != nullptr) {
+            std::string styleStorage;
+            const std::optional<std::int64_t> index = parseInteger(decoded(attributes.style, styleStorage));
+            if (index && context_.dateStyles.contains(*index)) {
+                return rows_.store(dayNumberToIsoDate(scratch_, context_.date1904));
+            }
         }
         return rows_.store(scratch_);
     }

@@ -74,17 +74,20 @@ bool equalsIgnoringAsciiCase(const char* text, const char* lowerWord, std::size_
 }
 
 // The test is on the text, not the tree: a declaration inside a comment or a
-// CDATA section is refused as well, and no parser ever sees one.
+// CDATA section is refused as well, and no parser ever sees one. Exclamation
+// marks are rare in workbook parts, so they are what the scan looks for.
 bool holdsDeclaration(const char* text, std::size_t size) {
     const char* p = text;
     const char* const end = text + size;
     while (p < end) {
-        const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-        if (lt == nullptr) return false;
-        const std::size_t left = static_cast<std::size_t>(end - lt);
-        if (left >= 9 && lt[1] == '!' && equalsIgnoringAsciiCase(lt + 2, "doctype", 7)) return true;
-        if (left >= 8 && lt[1] == '!' && equalsIgnoringAsciiCase(lt + 2, "entity", 6)) return true;
-        p = lt + 1;
+        const char* bang = static_cast<const char*>(std::memchr(p, '!', static_cast<std::size_t>(end - p)));
+        if (bang == nullptr) return false;
+        const std::size_t left = static_cast<std::size_t>(end - bang);
+        if (bang > text && bang[-1] == '<') {
+            if (left >= 8 && equalsIgnoringAsciiCase(bang + 1, "doctype", 7)) return true;
+            if (left >= 7 && equalsIgnoringAsciiCase(bang + 1, "entity", 6)) return true;
+        }
+        p = bang + 1;
     }
     return false;
 }
@@ -191,11 +194,13 @@ XmlDocument parsePartXml(std::string bytes, std::string_view label) {
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
     // No XML text may hold U+0000, and the parser would take one as the end.
     if (std::memchr(text.data(), '\0', text.size()) != nullptr) throw ImportError(invalid);
-    text.push_back('\0');
 
+    // The parser is given the string's terminator too: it needs a terminated
+    // buffer to see the last character of top-level text, and it only ever
+    // writes a terminator there. Appending one instead could copy the whole part.
     pugi::xml_document& tree = parts->tree;
     const pugi::xml_parse_result result =
-        tree.load_buffer_inplace(text.data() + start, text.size() - start, kParseOptions, pugi::encoding_utf8);
+        tree.load_buffer_inplace(text.data() + start, text.size() + 1 - start, kParseOptions, pugi::encoding_utf8);
     if (!result || !wellFormedTopLevel(tree)) throw ImportError(invalid);
     return XmlDocument(std::move(parts));
 }
@@ -273,6 +278,12 @@ void appendDecodedText(std::string_view raw, std::string& out) {
 }
 
 void appendInnerText(XmlNode node, std::string& out) {
+    // Most elements hold exactly one piece of text.
+    const XmlNode only = node.first_child();
+    if (only && !only.next_sibling() && only.type() == pugi::node_pcdata) {
+        appendDecodedText(only.value(), out);
+        return;
+    }
     forEachTextNode(node, [&](XmlNode text) {
         if (text.type() == pugi::node_cdata) out.append(text.value());
         else appendDecodedText(text.value(), out);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +260,237 @@ TEST(WorkbookSheet, NestedElementsOfOneKindAreReadOnce) {
     EXPECT_EQ(sheetRows("<row><c><v>1</v></c><row><c><v>2</v></c></row></row>"), (Rows{{"1", "2"}}));
     EXPECT_EQ(sheetRows("<row><c t=\"inlineStr\"><is><t>a<t>b</t></t></is><c><v>9</v></c></c></row>"),
               (Rows{{"ab"}}));
+}
+
+// ---- whole workbooks -------------------------------------------------------
+
+constexpr char kRelNs[] = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+std::string workbookXml(const std::string& sheets, const std::string& workbookPr = "") {
+    return std::string("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" ") + kRelNs +
+           ">" + workbookPr + "<sheets>" + sheets + "</sheets></workbook>";
+}
+
+std::string relsXml(const std::string& relationships) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + relationships +
+           "</Relationships>";
+}
+
+std::string rel(const std::string& id, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"worksheet\" Target=\"" + target + "\"/>";
+}
+
+const std::string kContactSheet = worksheet(
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Email</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ana</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>a@x.io</t></is></c></row>");
+
+// Entries by name; a missing optional value leaves the entry out.
+std::string zipOf(const std::map<std::string, std::optional<std::string>>& entries) {
+    ZipWriter writer;
+    for (const auto& [name, content] : entries) {
+        if (content) writer.add(name, *content);
+    }
+    return writer.finish();
+}
+
+std::string failureOf(const std::string& bytes) {
+    try {
+        readTable(bytes, "contacts.xlsx", kChosenFileMaxBytes);
+    } catch (const ImportError& e) {
+        return e.what();
+    }
+    return "(read)";
+}
+
+TEST(WorkbookFile, HandWrittenMinimalWorkbook) {
+    // Prefixes on every element, inline strings, CDATA, a byte-order mark, no
+    // relationships, shared strings or styles.
+    const std::string book =
+        "<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<x:sheets><x:sheet name=\"Liste &amp; mehr\" sheetId=\"1\"/></x:sheets></x:workbook>";
+    const std::string sheet =
+        "\xEF\xBB\xBF<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+        "<x:row><x:c t=\"inlineStr\"><x:is><x:t>E-mail</x:t></x:is></x:c><x:c t=\"inlineStr\"><x:is><x:t>Name</x:t></x:is></x:c></x:row>"
+        "<x:row><x:c t=\"inlineStr\"><x:is><x:t><![CDATA[ana@example.com]]></x:t></x:is></x:c>"
+        "<x:c t=\"inlineStr\"><x:is><x:r><x:t>Ana </x:t></x:r><x:r><x:t>&lt;Lima&gt;</x:t></x:r></x:is></x:c></x:row>"
+        "</x:sheetData></x:worksheet>";
+    ZipWriter writer;
+    writer.add("xl/workbook.xml", book, ZipWriter::Store).add("xl/worksheets/sheet1.xml", sheet);
+    const ParsedTable table = readTable(writer.finish(), "hand.xlsx");
+    EXPECT_EQ(table.sheetName, "Liste & mehr");
+    EXPECT_EQ(table.headers, (std::vector<std::string>{"E-mail", "Name"}));
+    EXPECT_EQ(table.columnKeys, (std::vector<std::string>{"email", "name"}));
+    ASSERT_EQ(table.rowCount(), 1U);
+    EXPECT_EQ(table.value(0, "email"), "ana@example.com");
+    EXPECT_EQ(table.value(0, "name"), "Ana <Lima>");
+}
+
+TEST(WorkbookFile, FirstSheetIsFoundThroughItsRelationship) {
+    const std::string sheet3 = worksheet(
+        "<row><c t=\"inlineStr\"><is><t>email</t></is></c></row><row><c t=\"inlineStr\"><is><t>three</t></is></c></row>");
+    const std::string first = "<sheet name=\"Hidden\" state=\"hidden\" sheetId=\"3\" r:id=\"rId3\"/>";
+    const std::string second = "<sheet name=\"Second\" sheetId=\"1\" r:id=\"rId1\"/>";
+    struct Case {
+        std::string name;
+        std::string sheets;
+        std::optional<std::string> rels;
+        std::string expectedFirstCell;  // or the failure
+    };
+    const std::vector<Case> cases = {
+        {"relative target", first + second, relsXml(rel("rId1", "worksheets/sheet1.xml") + rel("rId3", "worksheets/sheet3.xml")),
+         "three"},
+        {"absolute target", first, relsXml(rel("rId3", "/xl/worksheets/sheet3.xml")), "three"},
+        {"dotted target", first, relsXml(rel("rId3", "./worksheets/../worksheets/sheet3.xml")), "three"},
+        {"no relationships part", first + second, std::nullopt, "one"},
+        {"no matching id", first, relsXml(rel("rId9", "worksheets/sheet3.xml")), "one"},
+        {"empty target", first, relsXml("<Relationship Id=\"rId3\" Target=\"\"/>"), "one"},
+        {"no target", first, relsXml("<Relationship Id=\"rId3\"/>"), "one"},
+        {"id with another prefix", "<sheet name=\"S\" rel:id=\"rId3\"/>", relsXml(rel("rId3", "worksheets/sheet3.xml")),
+         "three"},
+        // Without a relationship id the relationships part is not even parsed.
+        {"no id", "<sheet name=\"S\"/>", std::string("<not xml"), "one"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = zipOf({{"xl/workbook.xml", workbookXml(c.sheets)},
+                                         {"xl/_rels/workbook.xml.rels", c.rels},
+                                         {"xl/worksheets/sheet1.xml", worksheet(
+                                              "<row><c t=\"inlineStr\"><is><t>email</t></is></c></row>"
+                                              "<row><c t=\"inlineStr\"><is><t>one</t></is></c></row>")},
+                                         {"xl/worksheets/sheet3.xml", sheet3}});
+        const ParsedTable table = readTable(bytes, "book.xlsx");
+        ASSERT_EQ(table.rowCount(), 1U) << c.name;
+        EXPECT_EQ(table.cell(0, 0), c.expectedFirstCell) << c.name;
+    }
+
+    const ParsedTable unnamed = readTable(
+        zipOf({{"xl/workbook.xml", workbookXml("<sheet sheetId=\"1\"/>")}, {"xl/worksheets/sheet1.xml", kContactSheet}}),
+        "book.xlsx");
+    EXPECT_EQ(unnamed.sheetName, "Sheet1");
+}
+
+TEST(WorkbookFile, FailuresNameThePartAtFault) {
+    const std::string book = workbookXml("<sheet name=\"S\" r:id=\"rId1\"/>");
+    const std::string rels = relsXml(rel("rId1", "worksheets/sheet1.xml"));
+    const std::string broken = "<a><b></a>";
+    using Entries = std::map<std::string, std::optional<std::string>>;
+    const auto with = [&](Entries changes) {
+        Entries entries = {{"xl/workbook.xml", book},
+                           {"xl/_rels/workbook.xml.rels", rels},
+                           {"xl/worksheets/sheet1.xml", kContactSheet},
+                           {"xl/sharedStrings.xml", "<sst/>"},
+                           {"xl/styles.xml", kStyles}};
+        for (auto& [name, content] : changes) entries[name] = content;
+        return zipOf(entries);
+    };
+    struct Case {
+        std::string bytes;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {with({}), "(read)"},
+        {with({{"xl/workbook.xml", std::nullopt}}), "The XLSX file is missing xl/workbook.xml."},
+        {with({{"xl/workbook.xml", workbookXml("")}}), "No worksheet was found in this XLSX file."},
+        {with({{"xl/workbook.xml", broken}}), "The XLSX file contains invalid workbook metadata."},
+        {with({{"xl/_rels/workbook.xml.rels", broken}}), "The XLSX file contains invalid workbook relationships."},
+        {with({{"xl/sharedStrings.xml", broken}}), "The XLSX file contains invalid shared strings."},
+        {with({{"xl/styles.xml", broken}}), "The XLSX file contains invalid styles."},
+        {with({{"xl/worksheets/sheet1.xml", broken}}), "The XLSX file contains invalid first worksheet."},
+        {with({{"xl/worksheets/sheet1.xml", std::nullopt}}), "The XLSX file is missing xl/worksheets/sheet1.xml."},
+        {with({{"xl/_rels/workbook.xml.rels", relsXml(rel("rId1", "sheets/a.xml"))}}),
+         "The XLSX file is missing xl/sheets/a.xml."},
+        {with({{"xl/styles.xml", "<!doctype x><styleSheet/>"}}), "The XLSX file contains unsupported XML declarations."},
+        {with({{"xl/worksheets/sheet1.xml", worksheet("")}}), "The file needs a header row and at least one data row."},
+        // Optional parts may be absent.
+        {with({{"xl/_rels/workbook.xml.rels", std::nullopt}, {"xl/sharedStrings.xml", std::nullopt},
+               {"xl/styles.xml", std::nullopt}}),
+         "(read)"},
+        // Part names are case-sensitive.
+        {with({{"xl/workbook.xml", std::nullopt}, {"xl/Workbook.xml", book}}), "The XLSX file is missing xl/workbook.xml."},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(failureOf(cases[i].bytes), cases[i].message) << i;
+}
+
+TEST(WorkbookFile, SharedStringsStylesAndDate1904Together) {
+    const std::string sheet = worksheet(
+        "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
+        "<row><c r=\"A2\" s=\"1\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"C2\" t=\"s\"><v>2</v></c></row>");
+    const std::string shared = "<sst><si><t>Email</t></si><si><r><t>Na</t></r><r><t>me</t></r></si><si><t>same</t></si></sst>";
+    for (const std::string flag : {"TRUE", "true", "1"}) {
+        const ParsedTable table = readTable(
+            zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>", "<workbookPr date1904=\"" + flag + "\"/>")},
+                   {"xl/worksheets/sheet1.xml", sheet},
+                   {"xl/sharedStrings.xml", shared},
+                   {"xl/styles.xml", kStyles}}),
+            "book.xlsx");
+        EXPECT_EQ(table.columnKeys, (std::vector<std::string>{"email", "name", "email_2"}));
+        ASSERT_EQ(table.rowCount(), 1U);
+        EXPECT_EQ(table.cells.rowCopy(0), (std::vector<std::string>{"1904-01-01", "same", "same"})) << flag;
+    }
+    const ParsedTable base1900 = readTable(
+        zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>", "<workbookPr date1904=\"false\"/>")},
+               {"xl/worksheets/sheet1.xml", sheet},
+               {"xl/sharedStrings.xml", shared},
+               {"xl/styles.xml", kStyles}}),
+        "book.xlsx");
+    EXPECT_EQ(base1900.cell(0, 0), "1899-12-30");
+}
+
+std::string sheetOfRows(std::size_t dataRows) {
+    std::string data = "<row><c t=\"inlineStr\"><is><t>email</t></is></c></row>";
+    data.reserve(dataRows * 24 + 100);
+    for (std::size_t i = 0; i < dataRows; ++i) data += "<row><c><v>" + std::to_string(i) + "</v></c></row>";
+    return worksheet(data);
+}
+
+TEST(WorkbookFile, RowLimit) {
+    const auto book = [](std::size_t dataRows) {
+        return zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>")},
+                      {"xl/worksheets/sheet1.xml", sheetOfRows(dataRows)}});
+    };
+    EXPECT_EQ(readTable(book(199'999), "big.xlsx").rowCount(), 199'999U);
+    EXPECT_EQ(failureOf(book(200'000)), "The file has more than 200000 rows.");
+    // Reading stops at the first row past the limit.
+    EXPECT_EQ(readWorkbookRows(book(250'000)).rows.size(), kMaxSheetRows + 1);
+}
+
+TEST(WorkbookFile, OneFarRightCellPerRowStaysSmall) {
+    // 100,000 rows whose only text sits in column XFD, under a one-column header.
+    std::string data = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>email</t></is></c></row>";
+    for (int i = 2; i <= 100'001; ++i) data += "<row><c r=\"XFD" + std::to_string(i) + "\"><v>1</v></c></row>";
+    const std::string bytes =
+        zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>")}, {"xl/worksheets/sheet1.xml", worksheet(data)}});
+    const WorkbookRows book = readWorkbookRows(bytes);
+    ASSERT_EQ(book.rows.size(), 100'001U);
+    EXPECT_EQ(book.rows.cellCount(1), 2U);
+    EXPECT_EQ(book.rows.cell(1, 1), "1");
+    const ParsedTable table = readTable(bytes, "far.xlsx");
+    EXPECT_EQ(table.rowCount(), 100'000U);  // kept: the rows are not blank, only empty under the header
+    EXPECT_EQ(table.cell(0, 0), "");
+}
+
+std::string fixture(const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Written by openpyxl (fixtures/make_xlsx_fixtures.py).
+TEST(WorkbookFile, RealWorkbooksFromOpenpyxl) {
+    const ParsedTable contacts = readTable(fixture("openpyxl_contacts.xlsx"), "contacts.xlsx", kChosenFileMaxBytes);
+    EXPECT_EQ(contacts.sheetName, "Kontakte");
+    EXPECT_EQ(contacts.headers, (std::vector<std::string>{"Name", "E-mail", "Signed up", "Active", "Score", "Total"}));
+    ASSERT_EQ(contacts.rowCount(), 3U);  // the empty row is left out
+    EXPECT_EQ(contacts.cells.rowCopy(0),
+              (std::vector<std::string>{"Ana Lima", "ana@example.com", "2024-05-01", "TRUE", "0.1", ""}));
+    EXPECT_EQ(contacts.cells.rowCopy(1),
+              (std::vector<std::string>{"Jos\xC3\xA9 & Co", "jose@example.org", "1999-12-31", "FALSE", "42", ""}));
+    EXPECT_EQ(contacts.cells.rowCopy(2), (std::vector<std::string>{"padded", "x@y.io", "", "", "0.001", ""}));
+
+    const ParsedTable mac = readTable(fixture("openpyxl_1904.xlsx"), "mac.xlsx");
+    EXPECT_EQ(mac.sheetName, "Mac");
+    ASSERT_EQ(mac.rowCount(), 1U);
+    EXPECT_EQ(mac.cells.rowCopy(0), (std::vector<std::string>{"a@b.io", "2020-02-29"}));
 }
 
 }  // namespace
