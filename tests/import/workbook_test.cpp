@@ -60,6 +60,18 @@ TEST(WorkbookColumns, ReferencesToIndexes) {
     for (const auto& [reference, index] : cases) EXPECT_EQ(columnIndexFromReference(reference), index) << reference;
 }
 
+TEST(WorkbookTargets, RelationshipTargetsToEntryNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"worksheets/sheet2.xml", "xl/worksheets/sheet2.xml"},
+        {"/xl/worksheets/sheet2.xml", "xl/worksheets/sheet2.xml"},
+        {"./worksheets//sheet2.xml", "xl/worksheets/sheet2.xml"},
+        {"../sheets/a.xml", "sheets/a.xml"},
+        {"/a.xml", "a.xml"},
+        {"worksheets\\Sheet2.xml", "xl/worksheets\\Sheet2.xml"},
+    };
+    for (const auto& [target, entry] : cases) EXPECT_EQ(resolveTargetPath(target), entry) << target;
+}
+
 TEST(WorkbookDates, DayNumbersToIsoDates) {
     struct Case {
         std::string text;
