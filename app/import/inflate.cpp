@@ -84,33 +84,11 @@ const FixedTables& fixedTables() {
 
 // ---------------------------------------------------------------- BoundedSink
 
-void BoundedSink::admit(std::size_t size) const {
-    if (size > limit_ - total_) throw ExpansionLimitExceeded();
-}
-
 void BoundedSink::add(const char* data, std::size_t size) {
-    admit(size);
-    if (size == 0) return;
-    auto copy = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(copy.get(), data, size);
-    chunks_.push_back({std::move(copy), size});
-    total_ += size;
-}
-
-void BoundedSink::add(std::unique_ptr<char[]>&& chunk, std::size_t size) {
-    admit(size);
-    if (size == 0) return;
-    chunks_.push_back({std::move(chunk), size});
-    total_ += size;
-}
-
-std::string BoundedSink::take() {
-    std::string out;
-    out.reserve(total_);
-    for (const Chunk& chunk : chunks_) out.append(chunk.bytes.get(), chunk.size);
-    chunks_.clear();
-    total_ = 0;
-    return out;
+    if (size > limit_ - content_.size()) throw ExpansionLimitExceeded();
+    if (content_.empty() && size < kMinFlushBytes) content_.reserve(size);
+    else if (content_.capacity() < limit_) content_.reserve(limit_);
+    content_.append(data, size);
 }
 
 // --------------------------------------------------------------- WindowBuffer
@@ -134,24 +112,12 @@ void WindowBuffer::append(const char* data, std::size_t size) {
     fill_ += size;
 }
 
-void WindowBuffer::moveToSink(BoundedSink& sink, std::size_t keep, std::size_t freshCapacity) {
+void WindowBuffer::moveToSink(BoundedSink& sink, std::size_t keep) {
     const std::size_t pending = fill_ - keep;
-    if (keep == 0 || freshCapacity == 0) {
-        sink.add(std::move(bytes_), pending);
-        capacity_ = 0;
-        fill_ = 0;
-        if (freshCapacity > 0) {
-            bytes_ = std::make_unique_for_overwrite<char[]>(freshCapacity);
-            capacity_ = freshCapacity;
-        }
-        return;
-    }
-    auto fresh = std::make_unique_for_overwrite<char[]>(std::max(freshCapacity, keep));
-    std::memcpy(fresh.get(), bytes_.get() + pending, keep);
-    sink.add(std::move(bytes_), pending);  // throws before anything changes
-    bytes_ = std::move(fresh);
-    capacity_ = std::max(freshCapacity, keep);
+    sink.add(bytes_.get(), pending);  // throws before anything changes
+    std::memmove(bytes_.get(), bytes_.get() + pending, keep);
     fill_ = keep;
+    if (keep > 0 && capacity_ < kFlushCapacity) grow(kFlushCapacity);
 }
 
 // --------------------------------------------------------------- HuffmanTable
@@ -185,6 +151,7 @@ void HuffmanTable::assign(std::span<const std::uint8_t> lengths, bool strict) {
     const std::size_t size = std::size_t{1} << maxLength;
     if (entries_.size() < size) entries_.resize(size);
     maxLength_ = maxLength;
+    complete_ = left == 0;
     std::uint32_t* table = entries_.data();
     if (left > 0) std::fill(table, table + size, 0);
     if (maxLength == 0) return;
@@ -242,7 +209,7 @@ void Inflater::flush(std::size_t keep) {
     if (fill < keep) return;
     const std::size_t pending = fill - keep;
     if (pending < (keep == 0 ? 1 : kMinFlushBytes)) return;
-    window_.moveToSink(sink_, keep, keep == 0 ? 0 : WindowBuffer::kFreshCapacity);
+    window_.moveToSink(sink_, keep);
 }
 
 bool Inflater::readBits(unsigned count, std::uint32_t& value) {
@@ -379,8 +346,9 @@ Inflater::BlockResult Inflater::decodeDynamicHeader() {
 bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& distTable) {
     // Two refills of at most 8 bytes read each per fast iteration.
     constexpr std::size_t kFastInput = 16;
-    // Two literals, a longest match and the 8-byte overrun of word copies.
-    constexpr std::size_t kFastOutput = 2 + kMaxMatch + 8;
+    // Two literals, a longest match and the overrun of word copies (a match
+    // shorter than five words still writes five).
+    constexpr std::size_t kFastOutput = 2 + kMaxMatch + 40;
     constexpr std::size_t kRoomMargin = 512;
 
     const std::uint32_t* const lit = litTable.entries();
@@ -409,23 +377,27 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
         const std::size_t fastRoom = std::min(window_.capacity(), limitFill);
         char* const outFastEnd = fastRoom >= kFastOutput ? base + (fastRoom - kFastOutput) : base;
 
-        if (end_ - in >= std::ptrdiff_t(kFastInput) && out < outFastEnd) {
+        // An incomplete literal/length table (a lone 1-bit code at most) has
+        // empty entries that the fast loop does not look for.
+        if (litTable.complete() && end_ - in >= std::ptrdiff_t(kFastInput) && out < outFastEnd) {
             const std::uint8_t* const inFastEnd = end_ - kFastInput;
             do {
                 refill();
+                // The table is complete, so every entry holds a code: a literal is
+                // an entry whose symbol is below 256.
                 std::uint32_t entry = lit[bits & litMask];
-                if (entry != 0 && (entry & 0xFF00) == 0) {
+                if ((entry & 0xFF00) == 0) {
                     // Literals come in runs: two more fit in the bits left.
                     bits >>= HuffmanTable::codeLength(entry);
                     bitCount -= HuffmanTable::codeLength(entry);
                     *out++ = char(entry);
                     entry = lit[bits & litMask];
-                    if (entry != 0 && (entry & 0xFF00) == 0) {
+                    if ((entry & 0xFF00) == 0) {
                         bits >>= HuffmanTable::codeLength(entry);
                         bitCount -= HuffmanTable::codeLength(entry);
                         *out++ = char(entry);
                         entry = lit[bits & litMask];
-                        if (entry != 0 && (entry & 0xFF00) == 0) {
+                        if ((entry & 0xFF00) == 0) {
                             bits >>= HuffmanTable::codeLength(entry);
                             bitCount -= HuffmanTable::codeLength(entry);
                             *out++ = char(entry);
@@ -436,14 +408,13 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
                     // the entry already looked up, stay the same.
                     refill();
                 }
-                if (entry == 0) goto fastFailed;
                 const unsigned symbol = HuffmanTable::symbol(entry);
                 bits >>= HuffmanTable::codeLength(entry);
                 bitCount -= HuffmanTable::codeLength(entry);
-                if (symbol == kEndOfBlock) {
-                    goto fastEnded;
+                if (symbol - 257 > kMaxLengthSymbol - 257) {
+                    if (symbol == kEndOfBlock) goto fastEnded;
+                    goto fastFailed;
                 }
-                if (symbol > kMaxLengthSymbol) goto fastFailed;
 
                 const std::uint32_t lengthInfo = kLengthInfo[symbol - 257];
                 const unsigned lengthExtra = lengthInfo >> 16;
@@ -452,11 +423,11 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
                 bitCount -= lengthExtra;
 
                 const std::uint32_t distEntry = dist[bits & distMask];
-                if (distEntry == 0) goto fastFailed;
                 const unsigned distSymbol = HuffmanTable::symbol(distEntry);
+                // An empty entry (only in an incomplete table) fails here too.
+                if (distSymbol > kMaxDistanceSymbol || distEntry == 0) goto fastFailed;
                 bits >>= HuffmanTable::codeLength(distEntry);
                 bitCount -= HuffmanTable::codeLength(distEntry);
-                if (distSymbol > kMaxDistanceSymbol) goto fastFailed;
                 const std::uint32_t distInfo = kDistanceInfo[distSymbol];
                 const unsigned distExtra = distInfo >> 16;
                 const std::size_t distance = (distInfo & 0xFFFF) + (bits & lowBits(distExtra));
@@ -468,12 +439,22 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
                 const char* src = out - distance;
                 if (distance >= 8) {
                     // Word copies; each word reads only bytes already written, so a
-                    // pattern shorter than the length still repeats correctly.
-                    do {
-                        copy8(out, src);
-                        out += 8;
-                        src += 8;
-                    } while (out < copyEnd);
+                    // pattern shorter than the length still repeats correctly. Most
+                    // matches are short: five words without a loop branch cover them.
+                    copy8(out, src);
+                    copy8(out + 8, src + 8);
+                    copy8(out + 16, src + 16);
+                    copy8(out + 24, src + 24);
+                    copy8(out + 32, src + 32);
+                    if (length > 40) {
+                        out += 40;
+                        src += 40;
+                        do {
+                            copy8(out, src);
+                            out += 8;
+                            src += 8;
+                        } while (out < copyEnd);
+                    }
                 } else if (distance == 1) {
                     std::memset(out, *src, length);
                 } else {

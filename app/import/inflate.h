@@ -37,30 +37,25 @@ public:
 };
 
 // Receives decoded bytes in large chunks and refuses to hold more than its limit.
+// The chunks are appended to one string as they arrive, so joining them at the
+// end costs nothing. Once content arrives in flush-sized chunks (an entry larger
+// than one flush) the string reserves the whole limit up front: untouched
+// reserved pages cost no memory, and the content is never moved again.
 class BoundedSink {
 public:
     explicit BoundedSink(std::size_t limit = kMaxExpandedEntryBytes) : limit_(limit) {}
 
-    // Copies `size` bytes in; throws ExpansionLimitExceeded and adds nothing when
+    // Appends `size` bytes; throws ExpansionLimitExceeded and adds nothing when
     // the total would pass the limit.
     void add(const char* data, std::size_t size);
-    // Takes over the first `size` bytes of `chunk` without copying; same limit rule.
-    void add(std::unique_ptr<char[]>&& chunk, std::size_t size);
 
-    std::size_t total() const { return total_; }
+    std::size_t total() const { return content_.size(); }
     std::size_t limit() const { return limit_; }
     // All chunks joined, in order; the sink is empty afterwards.
-    std::string take();
+    std::string take() { return std::move(content_); }
 
 private:
-    struct Chunk {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size;
-    };
-    void admit(std::size_t size) const;
-
-    std::vector<Chunk> chunks_;
-    std::size_t total_ = 0;
+    std::string content_;
     std::size_t limit_;
 };
 
@@ -68,8 +63,8 @@ private:
 // that back-references read. Its bytes past `size()` are scratch room.
 class WindowBuffer {
 public:
-    static constexpr std::size_t kInitialCapacity = 32'768;      // when decoding starts
-    static constexpr std::size_t kFreshCapacity = 2'097'152;     // after each flush
+    static constexpr std::size_t kInitialCapacity = 32'768;   // when decoding starts
+    static constexpr std::size_t kFlushCapacity = 2'097'152;  // at least this much after a flush
 
     explicit WindowBuffer(std::size_t capacity = kInitialCapacity);
 
@@ -84,9 +79,10 @@ public:
     void append(const char* data, std::size_t size);
     void setSize(std::size_t fill) { fill_ = fill; }
 
-    // Hands the first size() - keep bytes to the sink and keeps the last `keep`
-    // bytes at the start of a fresh buffer of `freshCapacity` bytes (none when 0).
-    void moveToSink(BoundedSink& sink, std::size_t keep, std::size_t freshCapacity);
+    // Hands the first size() - keep bytes to the sink and moves the last `keep`
+    // bytes to the front. The same memory is used again, so it stays in cache;
+    // it has at least kFlushCapacity bytes afterwards.
+    void moveToSink(BoundedSink& sink, std::size_t keep);
 
 private:
     std::unique_ptr<char[]> bytes_;
@@ -110,6 +106,8 @@ public:
     void assign(std::span<const std::uint8_t> lengths, bool strict);
 
     unsigned maxLength() const { return maxLength_; }
+    // Every index holds a code (no empty entries).
+    bool complete() const { return complete_; }
     std::uint32_t mask() const { return (std::uint32_t{1} << maxLength_) - 1; }
     const std::uint32_t* entries() const { return entries_.data(); }
     std::uint32_t entry(std::size_t index) const { return entries_[index]; }
@@ -119,6 +117,7 @@ public:
 
 private:
     unsigned maxLength_ = 0;
+    bool complete_ = false;
     std::vector<std::uint32_t> entries_;
 };
 
