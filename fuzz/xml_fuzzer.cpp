@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)firstElementNamed(root, "sheet");
 
-        const std::vector<std::string> shared = sharedStringsFrom(doc);
+        const SharedStrings shared = sharedStringsFrom(doc);
         const DateStyles styles = dateStylesFrom(doc);
         const SheetContext context{shared, styles, size % 2 == 1};
         const RowList rows = sheetRowsFrom(doc, context);

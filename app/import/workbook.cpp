@@ -381,13 +381,27 @@ std::string resolveTargetPath(std::string_view target) {
     return normalizePartPath("xl/" + std::string(target));
 }
 
-std::vector<std::string> sharedStringsFrom(const XmlDocument& part) {
-    std::vector<std::string> strings;
+SharedStrings::SharedStrings(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        openEntry() += text;
+        closeEntry();
+    }
+}
+
+std::vector<std::string> SharedStrings::copy() const {
+    std::vector<std::string> texts;
+    texts.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) texts.emplace_back((*this)[i]);
+    return texts;
+}
+
+SharedStrings sharedStringsFrom(const XmlDocument& part) {
+    SharedStrings strings;
     // An si inside an si is text of the outer one, not an entry of its own.
     walkElements(part.root(), [&](XmlNode si) {
         if (!nameIs(si, "si")) return Walk::descend;
-        std::string& text = strings.emplace_back();
-        appendTextRuns(si, text);
+        appendTextRuns(si, strings.openEntry());
+        strings.closeEntry();
         return Walk::skip;
     });
     return strings;
@@ -429,9 +443,9 @@ RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context) {
     return reader.take();
 }
 
-std::vector<std::string> readSharedStrings(ZipArchive& archive) {
+SharedStrings readSharedStrings(ZipArchive& archive) {
     const std::optional<XmlDocument> part = parseOptionalPart(archive, kSharedStringsPart, "shared strings");
-    return part ? sharedStringsFrom(*part) : std::vector<std::string>{};
+    return part ? sharedStringsFrom(*part) : SharedStrings{};
 }
 
 DateStyles readDateStyleIndexes(ZipArchive& archive) {
@@ -472,7 +486,7 @@ WorkbookRows readWorkbookRows(std::string_view bytes) {
         }
     }
 
-    const std::vector<std::string> sharedStrings = readSharedStrings(archive);
+    const SharedStrings sharedStrings = readSharedStrings(archive);
     const DateStyles dateStyles = readDateStyleIndexes(archive);
     const XmlDocument sheet = parsePartXml(archive.requireEntry(sheetPath), "first worksheet");
     const SheetContext context{sharedStrings, dateStyles, date1904};

@@ -47,19 +47,43 @@ private:
     std::vector<bool> flags_;
 };
 
+// The shared-string table, one buffer for all its texts: a part of 32 MiB
+// may hold millions of empty entries, and a heap string each would cost more
+// than the part itself.
+class SharedStrings {
+public:
+    SharedStrings() = default;
+    explicit SharedStrings(const std::vector<std::string>& texts);
+
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(chars_).substr(begin, ends_[i] - begin);
+    }
+    std::vector<std::string> copy() const;
+
+    // Builds the next entry: text is appended to it, then it is closed.
+    std::string& openEntry() { return chars_; }
+    void closeEntry() { ends_.push_back(chars_.size()); }
+
+private:
+    std::string chars_;
+    std::vector<std::size_t> ends_;
+};
+
 // What the cells of a sheet are read against.
 struct SheetContext {
-    const std::vector<std::string>& sharedStrings;
+    const SharedStrings& sharedStrings;
     const DateStyles& dateStyles;
     bool date1904 = false;
 };
 
 // The optional parts: nothing when the archive does not hold them.
-std::vector<std::string> readSharedStrings(ZipArchive& archive);
+SharedStrings readSharedStrings(ZipArchive& archive);
 DateStyles readDateStyleIndexes(ZipArchive& archive);
 
 // The same, from parts already parsed.
-std::vector<std::string> sharedStringsFrom(const XmlDocument& part);
+SharedStrings sharedStringsFrom(const XmlDocument& part);
 DateStyles dateStylesFrom(const XmlDocument& part);
 // The non-blank rows of a parsed worksheet, read as readWorkbookRows describes.
 RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context);

@@ -45,7 +45,8 @@ const std::string kStyles =
 
 Rows sheetRows(const std::string& sheetData, const std::vector<std::string>& shared = {}, bool date1904 = false) {
     const DateStyles styles = dateStylesFrom(parsePartXml(kStyles, "styles"));
-    const SheetContext context{shared, styles, date1904};
+    const SharedStrings table(shared);
+    const SheetContext context{table, styles, date1904};
     return rowsOf(sheetRowsFrom(parsePartXml(worksheet(sheetData), "first worksheet"), context));
 }
 
@@ -161,7 +162,7 @@ TEST(WorkbookSharedStrings, RunsJoinAndEveryFormOfTextCounts) {
         "</sst>";
     const std::vector<std::string> expected = {"plain",        "Rich Text", "Yamadaヤマダ", "R&D <x>",
                                                "Tom & Jerry \xC3\xA9", "",          "prefixed"};
-    EXPECT_EQ(sharedStringsFrom(parsePartXml(xml, "shared strings")), expected);
+    EXPECT_EQ(sharedStringsFrom(parsePartXml(xml, "shared strings")).copy(), expected);
 }
 
 TEST(WorkbookSheet, RowsAndColumns) {
