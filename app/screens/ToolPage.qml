@@ -64,6 +64,7 @@ Page {
             spacing: 12
 
             BrandMark {
+                objectName: "brandMark"
                 icon: Controller.icon
                 Layout.alignment: Qt.AlignVCenter
             }

@@ -1,0 +1,214 @@
+// The page frame on the offscreen platform: the breakpoint, the header's
+// actions in both layouts, where results go after a run, and a language
+// change that rebuilds the tree while the controller keeps its data.
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "core/startup.h"
+#include "fake_services.h"
+#include "l10n/translator.h"
+
+using namespace tarnwick;
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+class PageTest : public QObject {
+    Q_OBJECT
+
+    FakeServices services;
+    QQmlEngine* engine = nullptr;
+    QQuickView* view = nullptr;
+    Application* app = nullptr;
+
+    QQuickItem* item(const QString& name) { return findItem(view->contentItem(), name); }
+    bool shown(const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    ToolController& controller() { return app->controller(); }
+    // The depth once any push or pop transition has ended.
+    int stackDepth() {
+        QQuickItem* stack = item("stack");
+        if (!QTest::qWaitFor([&] { return !stack->property("busy").toBool(); })) return -1;
+        return stack->property("depth").toInt();
+    }
+
+    void click(QQuickItem* target) {
+        QVERIFY(target);
+        QVERIFY(target->isVisible() && target->isEnabled());
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void resizeTo(int width) {
+        view->resize(width, 720);
+        QTRY_COMPARE(view->contentItem()->width(), qreal(width));
+        QTRY_COMPARE(item("toolPage")->property("wide").toBool(), width >= 980);
+    }
+
+    // Opens the narrow menu and clicks the entry with this object name.
+    void chooseFromMore(const QString& entry, const QString& expectedText) {
+        click(item("moreButton"));
+        QQuickItem* menuItem = nullptr;
+        QTRY_VERIFY((menuItem = findItem(view->contentItem(), entry)) && menuItem->isVisible());
+        QCOMPARE(menuItem->property("text").toString(), expectedText);
+        QTest::qWait(400);  // let the opening transition settle
+        click(menuItem);
+        QTRY_VERIFY(!findItem(view->contentItem(), entry) || !menuItem->isVisible());
+    }
+
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        services.assets[translationAssetPath("de")] = R"({"Sample": "Beispiel", "More": "Mehr"})";
+        engine = new QQmlEngine;
+        view = new QQuickView(engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 720);
+        prepareQtSide(*engine, {});
+        StartOptions options;
+        options.dark = false;  // no desktop portal here
+        app = new Application(*engine, *view, services, options, engine);
+        bool started = false;
+        app->start([&] { started = true; });
+        QTRY_VERIFY(started);
+        QVERIFY(view->rootObject());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+
+    void init() {
+        controller().startOver();
+        resizeTo(1280);
+        if (stackDepth() > 1) click(item("backButton"));
+        QTRY_COMPARE(stackDepth(), 1);
+    }
+
+    void breakpoint_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("979 is narrow") << 979 << false;
+        QTest::newRow("980 is wide") << 980 << true;
+        QTest::newRow("1280 is wide") << 1280 << true;
+        QTest::newRow("600 is narrow") << 600 << false;
+    }
+    void breakpoint() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        resizeTo(width);
+        QTRY_COMPARE(shown("resultsPane"), wide);
+        QCOMPARE(shown("divider"), wide);
+        QCOMPARE(shown("sampleButton"), wide);
+        QCOMPARE(shown("startOverButton"), wide);
+        QCOMPARE(shown("moreButton"), !wide);
+        QCOMPARE(shown("languagePicker"), true);
+        QQuickItem* form = item("formPane");
+        QTRY_COMPARE(form->width(), wide ? 440.0 : qreal(width));
+        if (wide) {
+            QCOMPARE(item("divider")->width(), 1.0);
+            QCOMPARE(item("resultsPane")->x(), 441.0);
+            QCOMPARE(item("resultsPane")->width(), qreal(width - 441));
+        }
+    }
+
+    void wideHeaderActionsCallTheController() {
+        QCOMPARE(item("sampleButton")->property("text").toString(), QStringLiteral("Sample"));
+        click(item("sampleButton"));
+        QTRY_VERIFY(controller().inputsReady());
+        QVERIFY(shown("loadedLine"));
+        controller().setOption("typos", "Remove them");
+        click(item("startOverButton"));
+        QTRY_VERIFY(controller().inputs().empty());
+        QCOMPARE(controller().value("typos"), std::string("Fix them"));
+    }
+
+    void narrowMenuDoesTheSame() {
+        resizeTo(979);
+        chooseFromMore(QStringLiteral("sampleMenuItem"), QStringLiteral("Load sample"));
+        QTRY_VERIFY(controller().inputsReady());
+        chooseFromMore(QStringLiteral("startOverMenuItem"), QStringLiteral("Start over"));
+        QTRY_VERIFY(controller().inputs().empty());
+    }
+
+    void headerStaysUsableWhileBusy() {
+        controller().loadSample();
+        QMetaObject::invokeMethod(item("toolPage"), "runTool");
+        click(item("sampleButton"));  // may land while the run is still going
+        QTRY_VERIFY(!controller().busy());
+        QVERIFY(controller().inputsReady());
+    }
+
+    void narrowRunOpensTheResultsPage() {
+        resizeTo(800);
+        controller().loadSample();
+        QTRY_VERIFY(item("runButton")->isEnabled());
+        click(item("runButton"));
+        QTRY_VERIFY(controller().outcome() != nullptr);
+        QTRY_COMPARE(stackDepth(), 2);
+        QTRY_VERIFY(shown("resultsPage"));
+        // Widening keeps the page open.
+        resizeTo(1280);
+        QCOMPARE(stackDepth(), 2);
+        click(item("backButton"));
+        QTRY_COMPARE(stackDepth(), 1);
+        // The results stay in the controller and show in the wide pane.
+        QTRY_VERIFY(shown("resultsPane"));
+        QVERIFY(!item("summaryLabel")->property("text").toString().isEmpty());
+    }
+
+    void wideRunOpensNothing() {
+        controller().loadSample();
+        QTRY_VERIFY(item("runButton")->isEnabled());
+        click(item("runButton"));
+        QTRY_VERIFY(controller().outcome() != nullptr);
+        QTest::qWait(200);
+        QCOMPARE(stackDepth(), 1);
+    }
+
+    void failedNarrowRunOpensNothing() {
+        resizeTo(800);
+        controller().loadSample();
+        controller().setOption("email", "");  // the run needs an email column
+        QMetaObject::invokeMethod(item("toolPage"), "runTool");
+        QTRY_VERIFY(controller().error().has_value());
+        QTest::qWait(200);
+        QCOMPARE(stackDepth(), 1);
+        QTRY_VERIFY(shown("errorLine"));
+    }
+
+    void languageChangeRebuildsButKeepsTheData() {
+        controller().loadSample();
+        QQuickItem* before = item("toolPage");
+        translator().setLanguage("de");
+        QTRY_VERIFY(item("toolPage") && item("toolPage") != before);
+        QTRY_COMPARE(item("sampleButton")->property("text").toString(), QStringLiteral("Beispiel"));
+        QVERIFY(controller().inputsReady());
+        QTRY_VERIFY(shown("loadedLine"));
+        QCOMPARE(services.stored["qx.lang.v1"], std::string("de"));
+
+        // Right to left: the brand mark moves to the right-hand side.
+        translator().setLanguage("ar");
+        QTRY_VERIFY(item("brandMark") &&
+                    item("brandMark")->mapToScene(QPointF(0, 0)).x() > view->width() / 2);
+        QCOMPARE(item("sampleButton")->property("text").toString(), QStringLiteral("Sample"));
+        translator().setLanguage("en");
+        QTRY_VERIFY(item("brandMark") && item("brandMark")->mapToScene(QPointF(0, 0)).x() < view->width() / 2);
+        QVERIFY(controller().inputsReady());
+    }
+};
+
+QTEST_MAIN(PageTest)
+#include "page_qttest.moc"
