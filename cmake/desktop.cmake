@@ -83,6 +83,7 @@ qt_add_qml_module(app
   RESOURCE_PREFIX /qt/qml
   NO_PLUGIN
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tarnwick
+  DEPENDENCIES QtQuick
   QML_FILES ${TARNWICK_QML_FILES}
   RESOURCES ${TARNWICK_ICON_FILES})
 
@@ -104,9 +105,6 @@ if(TARNWICK_BUILD_TESTS)
     QT_QUICK_BACKEND=software
     QT_LOGGING_RULES=qt.qpa.*=false)
   function(tarnwick_qt_test name)
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/tests/qt/${name}.cpp)  # TEMP
-      return()
-    endif()
     add_executable(${name} tests/qt/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_include_directories(${name} PRIVATE tests/qt)
@@ -124,4 +122,13 @@ if(TARNWICK_BUILD_TESTS)
   tarnwick_qt_test(theme_qttest app)
   tarnwick_qt_test(platform_services_qttest app)
   tarnwick_qt_test(page_qttest app)
+
+  # qmllint needs the module's generated qmltypes, so it runs after the build.
+  find_program(TARNWICK_QMLLINT qmllint PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin)
+  if(TARNWICK_QMLLINT)
+    list(TRANSFORM TARNWICK_QML_FILES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE qml_paths)
+    string(REPLACE ";" "|" qml_paths_arg "${qml_paths}")
+    add_test(NAME qmllint COMMAND ${CMAKE_COMMAND} -DQMLLINT=${TARNWICK_QMLLINT} -DIMPORT_DIR=${CMAKE_BINARY_DIR}/qml
+      "-DFILES=${qml_paths_arg}" -P ${PROJECT_SOURCE_DIR}/cmake/qmllint_check.cmake)
+  endif()
 endif()

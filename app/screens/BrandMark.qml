@@ -16,7 +16,8 @@ Rectangle {
         anchors.centerIn: parent
         width: 24
         height: 24
-        sourceSize: Qt.size(48, 48)
+        sourceSize.width: 48
+        sourceSize.height: 48
         source: "icons/" + mark.icon + ".svg"
     }
 }

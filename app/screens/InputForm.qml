@@ -10,8 +10,9 @@ ScrollView {
     id: form
     objectName: "inputForm"
 
-    // Given by the page: starts the run and handles where results go.
-    property var runTool: function() { Controller.run() }
+    // The run button asks the page, which starts the run and decides where
+    // the results go.
+    signal runRequested()
 
     contentWidth: availableWidth
 
@@ -67,7 +68,7 @@ ScrollView {
                     objectName: "runButton"
                     text: Translator.tr(Controller.runLabel)
                     enabled: Controller.inputsReady && !Controller.busy
-                    onClicked: form.runTool()
+                    onClicked: form.runRequested()
                     Layout.fillWidth: true
                 }
                 ProgressBar {

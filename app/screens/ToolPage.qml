@@ -107,31 +107,35 @@ Page {
 
             Repeater {
                 model: page.wide ? page.actions : []
-                delegate: Loader {
-                    id: actionLoader
+                // An action without an icon is a text button; one with an
+                // icon is an icon button with its label as tooltip.
+                delegate: Item {
+                    id: action
                     required property var modelData
+                    readonly property bool hasIcon: modelData.icon !== ""
+                    implicitWidth: hasIcon ? iconButton.implicitWidth : textButton.implicitWidth
+                    implicitHeight: hasIcon ? iconButton.implicitHeight : textButton.implicitHeight
                     Layout.alignment: Qt.AlignVCenter
-                    sourceComponent: modelData.icon === "" ? textAction : iconAction
 
-                    Component {
-                        id: textAction
-                        TextButton {
-                            objectName: actionLoader.modelData.key + "Button"
-                            text: actionLoader.modelData.label
-                            onClicked: actionLoader.modelData.callback()
-                        }
+                    TextButton {
+                        id: textButton
+                        objectName: action.hasIcon ? "" : action.modelData.key + "Button"
+                        anchors.centerIn: parent
+                        visible: !action.hasIcon
+                        text: action.modelData.label
+                        onClicked: action.modelData.callback()
                     }
-                    Component {
-                        id: iconAction
-                        ToolButton {
-                            objectName: actionLoader.modelData.key + "Button"
-                            icon.source: actionLoader.modelData.icon
-                            display: AbstractButton.IconOnly
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: actionLoader.modelData.label
-                            onClicked: actionLoader.modelData.callback()
-                        }
+                    ToolButton {
+                        id: iconButton
+                        objectName: action.hasIcon ? action.modelData.key + "Button" : ""
+                        anchors.centerIn: parent
+                        visible: action.hasIcon
+                        icon.source: action.modelData.icon
+                        display: AbstractButton.IconOnly
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: action.modelData.label
+                        onClicked: action.modelData.callback()
                     }
                 }
             }
@@ -177,7 +181,7 @@ Page {
 
         InputForm {
             objectName: "formPane"
-            runTool: page.runTool
+            onRunRequested: page.runTool()
             Layout.preferredWidth: page.wide ? page.formWidth : -1
             Layout.fillWidth: !page.wide
             Layout.fillHeight: true

@@ -42,7 +42,12 @@ int colorSchemeValue(const QVariant& value) {
 
 SystemColorScheme::SystemColorScheme(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     if (!bus_.isConnected()) return;
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+    // QtDBus matches the slot's parameter types by name; a type not yet
+    // registered in this process makes the subscription fail silently.
+    qRegisterMetaType<QDBusVariant>();
+    // Any sender: the portal's unique name changes when it restarts, and
+    // tracking the owner of its well-known name misses early signals.
+    bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << kGroup << kKey;

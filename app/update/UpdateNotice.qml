@@ -1,5 +1,4 @@
 import QtQuick
-import Tarnwick
 
 // The header's slot for the update button. The version check fills it;
 // until then it shows nothing and takes no space.
