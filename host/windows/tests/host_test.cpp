@@ -347,7 +347,10 @@ void normalRun(Checks& checks, const DisplayCase& c, bool exerciseMessages) {
     }
     if (exerciseMessages && c.lightTheme >= 0) {
         const std::string flipped = std::string("dwm attribute=20 size=4 value=") + (c.lightTheme == 0 ? "0" : "1");
-        checks.expect(countOf(log, "dwm ") == 2 && log[indexOf(log, flipped)] == flipped,
+        std::vector<std::string> dwmLines;
+        for (const auto& line : log)
+            if (line.rfind("dwm ", 0) == 0) dwmLines.push_back(line);
+        checks.expect(dwmLines.size() == 2 && dwmLines[1] == flipped,
                       n + "colourisation change re-reads the theme: " + flipped, all);
     }
     const int destroyed = indexOf(log, "controller-destroy");
