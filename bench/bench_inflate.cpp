@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,7 @@ std::size_t libdeflateInflate(libdeflate_decompressor* d, const std::string& in,
     return n;
 }
 
+// Our decoder as the ZIP reader calls it: a fresh std::string of content per run.
 void BM_Tarnwick(benchmark::State& state) {
     const Corpus& c = corpus();
     for (auto _ : state) {
@@ -121,9 +123,45 @@ void BM_Libdeflate(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(c.xml.size()));
 }
 
+// The same two, but each run writes into fresh memory as a caller that keeps the
+// content must: the page faults of a new 30 MB buffer are part of our figure.
+void BM_ZlibFreshOutput(benchmark::State& state) {
+    const Corpus& c = corpus();
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(c.xml.size());
+        z_stream s{};
+        inflateInit2(&s, -15);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(c.stream.data()));
+        s.avail_in = uInt(c.stream.size());
+        s.next_out = reinterpret_cast<Bytef*>(buffer.get());
+        s.avail_out = uInt(c.xml.size());
+        if (inflate(&s, Z_FINISH) != Z_STREAM_END) state.SkipWithError("zlib failed");
+        inflateEnd(&s);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(c.xml.size()));
+}
+
+void BM_LibdeflateFreshOutput(benchmark::State& state) {
+    const Corpus& c = corpus();
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(c.xml.size());
+        std::size_t n = 0;
+        if (libdeflate_deflate_decompress(d, c.stream.data(), c.stream.size(), buffer.get(), c.xml.size(), &n) !=
+            LIBDEFLATE_SUCCESS)
+            state.SkipWithError("libdeflate failed");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    libdeflate_free_decompressor(d);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(c.xml.size()));
+}
+
 BENCHMARK(BM_Tarnwick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Zlib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Libdeflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZlibFreshOutput)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibdeflateFreshOutput)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

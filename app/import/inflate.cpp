@@ -86,10 +86,10 @@ const FixedTables& fixedTables() {
 
 void BoundedSink::add(const char* data, std::size_t size) {
     if (size > limit_ - content_.size()) throw ExpansionLimitExceeded();
-    if (content_.empty() && size < kMinFlushBytes) content_.reserve(size);
-    else if (content_.capacity() < limit_) content_.reserve(limit_);
     content_.append(data, size);
 }
+
+void BoundedSink::reserve(std::size_t expected) { content_.reserve(std::min(expected, limit_)); }
 
 // --------------------------------------------------------------- WindowBuffer
 
@@ -209,6 +209,13 @@ void Inflater::flush(std::size_t keep) {
     if (fill < keep) return;
     const std::size_t pending = fill - keep;
     if (pending < (keep == 0 ? 1 : kMinFlushBytes)) return;
+    if (sink_.total() == 0) {
+        // The first chunk shows how far the stream expands: room for that much
+        // of the rest, plus some, saves growing and copying the content later.
+        const double consumed = double(in_ - begin_) + 1;
+        const double expected = double(fill) * (double(end_ - begin_) / consumed);
+        sink_.reserve(std::size_t(std::min(expected * 1.0625, double(SIZE_MAX / 2))) + kMinFlushBytes);
+    }
     window_.moveToSink(sink_, keep);
 }
 
@@ -381,11 +388,14 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
         // empty entries that the fast loop does not look for.
         if (litTable.complete() && end_ - in >= std::ptrdiff_t(kFastInput) && out < outFastEnd) {
             const std::uint8_t* const inFastEnd = end_ - kFastInput;
+            // At the top of each round the buffer holds at least 56 bits and
+            // `entry` is already looked up for them, so the lookup's latency
+            // overlaps the previous round's copy.
+            refill();
+            std::uint32_t entry = lit[bits & litMask];
             do {
-                refill();
                 // The table is complete, so every entry holds a code: a literal is
                 // an entry whose symbol is below 256.
-                std::uint32_t entry = lit[bits & litMask];
                 if ((entry & 0xFF00) == 0) {
                     // Literals come in runs: two more fit in the bits left.
                     bits >>= HuffmanTable::codeLength(entry);
@@ -401,6 +411,8 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
                             bits >>= HuffmanTable::codeLength(entry);
                             bitCount -= HuffmanTable::codeLength(entry);
                             *out++ = char(entry);
+                            refill();
+                            entry = lit[bits & litMask];
                             continue;
                         }
                     }
@@ -434,6 +446,8 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
                 bits >>= distExtra;
                 bitCount -= distExtra;
                 if (distance > std::size_t(out - base)) goto fastFailed;
+                refill();
+                entry = lit[bits & litMask];
 
                 char* const copyEnd = out + length;
                 const char* src = out - distance;

@@ -38,9 +38,7 @@ public:
 
 // Receives decoded bytes in large chunks and refuses to hold more than its limit.
 // The chunks are appended to one string as they arrive, so joining them at the
-// end costs nothing. Once content arrives in flush-sized chunks (an entry larger
-// than one flush) the string reserves the whole limit up front: untouched
-// reserved pages cost no memory, and the content is never moved again.
+// end costs nothing.
 class BoundedSink {
 public:
     explicit BoundedSink(std::size_t limit = kMaxExpandedEntryBytes) : limit_(limit) {}
@@ -48,6 +46,9 @@ public:
     // Appends `size` bytes; throws ExpansionLimitExceeded and adds nothing when
     // the total would pass the limit.
     void add(const char* data, std::size_t size);
+    // Room for `expected` bytes in all (never more than the limit), so that
+    // the content is not moved as it grows.
+    void reserve(std::size_t expected);
 
     std::size_t total() const { return content_.size(); }
     std::size_t limit() const { return limit_; }
