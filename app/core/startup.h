@@ -21,7 +21,6 @@ class TranslatorAdapter;
 class Theme;
 class SystemColorScheme;
 
-inline constexpr char kApplicationTitle[] = "Tarnwick \u2013 korvane";
 inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 
 // Testing and screenshot hooks, read from the environment:

@@ -61,7 +61,12 @@ QString TranslatorAdapter::tr(const QString& text, const QJSValue& placeholders)
     return QString::fromStdString(translator_.translate(text.toStdString(), filled));
 }
 
-void TranslatorAdapter::setLanguage(const QString& code) { translator_.setLanguage(code.toStdString()); }
+void TranslatorAdapter::setLanguage(const QString& code) {
+    // Queued: the switch rebuilds the whole tree, and the menu entry that
+    // asked for it must finish its handler before it is destroyed.
+    QMetaObject::invokeMethod(
+        this, [this, language = code.toStdString()] { translator_.setLanguage(language); }, Qt::QueuedConnection);
+}
 
 void TranslatorAdapter::syncQtSide() {
     const QString code = currentLanguage();

@@ -2,6 +2,7 @@
 // actions in both layouts, where results go after a run, and a language
 // change that rebuilds the tree while the controller keeps its data.
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -198,6 +199,8 @@ private slots:
         QVERIFY(controller().inputsReady());
         QTRY_VERIFY(shown("loadedLine"));
         QCOMPARE(services.stored["qx.lang.v1"], std::string("de"));
+        // Qt's own texts follow the language too.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 
         // Right to left: the brand mark moves to the right-hand side.
         translator().setLanguage("ar");
@@ -207,6 +210,29 @@ private slots:
         translator().setLanguage("en");
         QTRY_VERIFY(item("brandMark") && item("brandMark")->mapToScene(QPointF(0, 0)).x() < view->width() / 2);
         QVERIFY(controller().inputsReady());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    void pickerMenuSwitchesTheLanguage() {
+        controller().loadSample();
+        click(item("languagePicker"));
+        QQuickItem* german = nullptr;
+        QTRY_VERIFY((german = findItem(view->contentItem(), "language_de")) && german->isVisible());
+        QCOMPARE(german->property("text").toString(), QStringLiteral("Deutsch"));
+        QQuickItem* english = findItem(view->contentItem(), "language_en");
+        // Only the current language carries the check mark.
+        QCOMPARE(QQmlProperty::read(english, "icon.source").toUrl().fileName(), QStringLiteral("check.svg"));
+        QCOMPARE(QQmlProperty::read(german, "icon.source").toUrl().fileName(), QStringLiteral("blank.svg"));
+        QTest::qWait(400);
+        click(german);
+        QTRY_COMPARE(QString::fromStdString(translator().currentLanguage()), QStringLiteral("de"));
+        QTRY_COMPARE(item("sampleButton") ? item("sampleButton")->property("text").toString() : QString(),
+                     QStringLiteral("Beispiel"));
+        QCOMPARE(services.stored["qx.lang.v1"], std::string("de"));
+        QVERIFY(controller().inputsReady());
+        translator().setLanguage("en");
+        QTRY_COMPARE(item("sampleButton") ? item("sampleButton")->property("text").toString() : QString(),
+                     QStringLiteral("Sample"));
     }
 };
 
