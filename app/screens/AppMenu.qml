@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Tarnwick
 
 // A menu that fits the window (it scrolls when its entries do not) and
@@ -9,6 +10,14 @@ Menu {
 
     // The button the menu belongs to.
     required property Item anchorItem
+
+    // Popups live in the window's overlay, outside the themed tree, so the
+    // menu takes the theme itself: dark menus in the dark theme, on the
+    // card colour.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
+    Material.accent: Theme.primary
 
     margins: 8
     x: Translator.rightToLeft ? anchorItem.width - width : 0
