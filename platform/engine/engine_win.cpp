@@ -13,7 +13,6 @@
 #include "tarnwick_app_abi.h"
 
 #include <windows.h>
-#include <io.h>
 #include <shellscalingapi.h>
 
 #include <QApplication>
@@ -311,10 +310,12 @@ unsigned int TwGetDpiForMonitor(void* monitor) {
 void TwEngineResyncOutputStreams(void) {
     // This DLL has its own C runtime, whose streams were bound when no
     // console existed; bind them to the console the host attached since.
+    // A stream already bound (redirected by the parent) is left alone; an
+    // unbound one has a negative descriptor in a GUI process.
     if (!GetConsoleWindow()) return;
     FILE* reopened = nullptr;
-    if (_fileno(stdout) < 0 || _get_osfhandle(_fileno(stdout)) < 0) freopen_s(&reopened, "CONOUT$", "w", stdout);
-    if (_fileno(stderr) < 0 || _get_osfhandle(_fileno(stderr)) < 0) freopen_s(&reopened, "CONOUT$", "w", stderr);
+    if (_fileno(stdout) < 0) freopen_s(&reopened, "CONOUT$", "w", stdout);
+    if (_fileno(stderr) < 0) freopen_s(&reopened, "CONOUT$", "w", stderr);
     std::ios::sync_with_stdio();
     std::fflush(stdout);
     std::fflush(stderr);
