@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -16,31 +18,53 @@ struct TextSpan {
     friend bool operator==(const TextSpan&, const TextSpan&) = default;
 };
 
-// A rectangular block of text cells kept in one character buffer. Tables of
-// 200,000 rows would otherwise cost a heap string per cell; here a cell is a
-// span, so a trimmed cell or one text shared by many cells costs no copy.
+// One stored cell: its column and where its text lies.
+struct GridCell {
+    std::size_t begin = 0;
+    std::uint32_t length = 0;
+    std::uint32_t column = 0;
+};
+
+// Cells of rows kept in one character buffer, sparsely: a row stores only the
+// cells that hold text, in column order, and every other cell reads as empty.
+// A table of 200,000 rows would otherwise cost a heap string per cell, and one
+// far-right header cell would cost a slot in every row; here a cell is 16
+// bytes, a trimmed cell or a text shared by many cells costs no copy, and an
+// empty cell costs nothing.
 class TextGrid {
 public:
     TextGrid() = default;
     explicit TextGrid(std::size_t columns) : columns_(columns) {}
-    // Takes over a buffer and the spans into it, `columns` spans per row.
-    TextGrid(std::size_t columns, std::string chars, std::vector<TextSpan> spans)
-        : columns_(columns), chars_(std::move(chars)), spans_(std::move(spans)) {}
+    // Takes over a buffer and its cells; row r holds cells[rowStarts[r], rowStarts[r + 1]).
+    TextGrid(std::size_t columns, std::string chars, std::vector<GridCell> cells, std::vector<std::size_t> rowStarts)
+        : columns_(columns), chars_(std::move(chars)), cells_(std::move(cells)), rowStarts_(std::move(rowStarts)) {}
 
     std::size_t columns() const { return columns_; }
-    std::size_t rows() const { return columns_ == 0 ? 0 : spans_.size() / columns_; }
+    std::size_t rows() const { return rowStarts_.size() - 1; }
     bool empty() const { return rows() == 0; }
 
     std::string_view cell(std::size_t row, std::size_t column) const {
-        const TextSpan& s = spans_[row * columns_ + column];
-        return std::string_view(chars_).substr(s.begin, s.end - s.begin);
+        const std::size_t first = rowStarts_[row];
+        const std::size_t count = rowStarts_[row + 1] - first;
+        // Dense rows, the usual case, find the cell at its own position.
+        if (column < count && cells_[first + column].column == column) return text(cells_[first + column]);
+        const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = begin + static_cast<std::ptrdiff_t>(count);
+        const auto it = std::lower_bound(begin, end, column,
+                                         [](const GridCell& c, std::size_t col) { return c.column < col; });
+        return it != end && it->column == column ? text(*it) : std::string_view();
     }
 
     // Cells are appended row by row; a row is complete after `columns()` cells.
     void append(std::string_view text) {
-        const std::size_t begin = chars_.size();
-        chars_.append(text);
-        spans_.push_back({begin, chars_.size()});
+        if (!text.empty()) {
+            cells_.push_back({chars_.size(), static_cast<std::uint32_t>(text.size()), openColumn_});
+            chars_.append(text);
+        }
+        if (++openColumn_ == columns_) {
+            rowStarts_.push_back(cells_.size());
+            openColumn_ = 0;
+        }
     }
     void appendRow(std::initializer_list<std::string_view> cells) {
         for (std::string_view c : cells) append(c);
@@ -54,14 +78,19 @@ public:
     }
 
     void reserve(std::size_t rows, std::size_t chars) {
-        spans_.reserve(rows * columns_);
+        cells_.reserve(rows * columns_);
+        rowStarts_.reserve(rows + 1);
         chars_.reserve(chars);
     }
 
 private:
+    std::string_view text(const GridCell& c) const { return std::string_view(chars_).substr(c.begin, c.length); }
+
     std::size_t columns_ = 0;
     std::string chars_;
-    std::vector<TextSpan> spans_;
+    std::vector<GridCell> cells_;
+    std::vector<std::size_t> rowStarts_{0};
+    std::uint32_t openColumn_ = 0;
 };
 
 }  // namespace tarnwick

@@ -18,6 +18,7 @@ namespace tarnwick {
 namespace {
 
 constexpr char kTooManyRows[] = "The file has more than 200000 rows.";
+constexpr char kTooManyColumns[] = "The file has more than 16384 columns.";
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -148,10 +149,21 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
     rows.reserve(text.size());
     bool rowHasContent = false;
     bool inQuotes = false;
+    // Cells right of the header's width never reach the table; a row keeps at
+    // most one of them, so that a row with text only out there is not taken
+    // for blank. The header itself is kept up to the column limit.
+    bool keptBeyond = false;
 
     const auto endField = [&] {
-        if (!rowHasContent && !isBlank(rows.openCell())) rowHasContent = true;
-        rows.closeCell();
+        const bool blank = isBlank(rows.openCell());
+        if (!blank) rowHasContent = true;
+        const std::size_t limit = rows.size() == 0 ? kMaxColumns : rows.cellCount(0);
+        if (rows.openRowWidth() < limit || (!blank && !keptBeyond && rows.size() > 0)) {
+            if (rows.openRowWidth() >= limit) keptBeyond = true;
+            rows.closeCell();
+        } else {
+            rows.closeCellEmpty();
+        }
     };
     const auto endRow = [&] {
         const std::string_view last = rows.openCell();
@@ -160,10 +172,12 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
         if (!rowHasContent) {
             rows.discardOpenRow();
         } else {
+            if (rows.size() == 0 && rows.openRowWidth() > kMaxColumns) throw ImportError(kTooManyColumns);
             if (rows.size() >= kMaxCsvRows) throw ImportError(kTooManyRows);
             rows.endRow();
         }
         rowHasContent = false;
+        keptBeyond = false;
     };
 
     const char* p = text.data();
@@ -212,11 +226,12 @@ std::string columnKeyFor(std::string_view header, std::size_t index) {
 
 ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::optional<std::string> sheetName) {
     if (rows.size() < 2) throw ImportError("The file needs a header row and at least one data row.");
+    const std::size_t width = rows.cellCount(0);
+    if (width > kMaxColumns) throw ImportError(kTooManyColumns);
     ParsedTable table;
     table.fileName = fileName;
     table.sheetName = std::move(sheetName);
 
-    const std::size_t width = rows.cellCount(0);
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t c = 0; c < width; ++c) {
         const std::string_view header = rows.cell(0, c);
@@ -228,27 +243,23 @@ ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::opt
     }
 
     // Cells keep pointing into the rows' buffer; trimming only moves the span
-    // ends, and a missing cell is an empty span.
-    std::vector<TextSpan> spans;
-    spans.reserve((rows.size() - 1) * width);
+    // ends, and a cell left empty is not stored at all.
+    std::vector<GridCell> cells;
+    std::vector<std::size_t> rowStarts{0};
+    rowStarts.reserve(rows.size());
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const std::size_t count = rows.cellCount(r);
-        bool blank = true;
-        for (std::size_t c = 0; c < count && blank; ++c) blank = isBlank(rows.cell(r, c));
-        if (blank) continue;
-        for (std::size_t c = 0; c < width; ++c) {
-            if (c >= count) {
-                spans.push_back({});
-                continue;
-            }
-            const TextSpan raw = rows.span(r, c);
-            const std::string_view cell = rows.text(raw);
+        const auto [first, last] = rows.stored(r);
+        if (std::all_of(first, last, [&](const GridCell& c) { return isBlank(rows.text(c)); })) continue;
+        for (const GridCell* c = first; c != last && c->column < width; ++c) {
+            const std::string_view cell = rows.text(*c);
             const std::string_view trimmed = trimView(cell);
-            const std::size_t begin = raw.begin + static_cast<std::size_t>(trimmed.data() - cell.data());
-            spans.push_back({begin, begin + trimmed.size()});
+            if (trimmed.empty()) continue;
+            const std::size_t begin = c->begin + static_cast<std::size_t>(trimmed.data() - cell.data());
+            cells.push_back({begin, static_cast<std::uint32_t>(trimmed.size()), c->column});
         }
+        rowStarts.push_back(cells.size());
     }
-    table.cells = TextGrid(width, rows.releaseChars(), std::move(spans));
+    table.cells = TextGrid(width, rows.releaseChars(), std::move(cells), std::move(rowStarts));
     return table;
 }
 

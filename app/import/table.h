@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,9 @@ inline constexpr std::size_t kChosenFileMaxBytes = 20'971'520;
 inline constexpr std::size_t kMaxDataRows = 200'000;
 inline constexpr std::size_t kMaxCsvRows = kMaxDataRows + 1;  // header row included
 inline constexpr std::size_t kMaxSheetRows = kMaxDataRows;    // header row included
+// Column XFD, the last a spreadsheet has. A wider CSV header is refused: its
+// keys alone would cost gigabytes, and no contact list is that wide.
+inline constexpr std::size_t kMaxColumns = 16'384;
 
 // A failure the user can act on; `what()` is the finished English sentence.
 class ImportError : public std::runtime_error {
@@ -25,23 +29,43 @@ public:
     std::string message() const { return what(); }
 };
 
-// Rows as delivered by a reader: ragged, untrimmed. Cells are spans into one
-// buffer, because a 20 MB file may hold millions of cells and a workbook may
-// use one shared text in many cells.
+// Rows as delivered by a reader: ragged and untrimmed. A row's width is its
+// highest column + 1; only cells with text are stored (see TextGrid), so a gap
+// of thousands of columns costs nothing, and a text used by several cells is
+// stored once.
 class RowList {
 public:
-    std::size_t size() const { return rowEnds_.size(); }
-    std::size_t cellCount(std::size_t row) const { return rowEnds_[row] - rowBegin(row); }
-    std::string_view cell(std::size_t row, std::size_t column) const { return text(spans_[rowBegin(row) + column]); }
-    TextSpan span(std::size_t row, std::size_t column) const { return spans_[rowBegin(row) + column]; }
+    std::size_t size() const { return widths_.size(); }
+    std::size_t cellCount(std::size_t row) const { return widths_[row]; }
+    std::string_view cell(std::size_t row, std::size_t column) const {
+        const auto [first, last] = stored(row);
+        const auto it = std::lower_bound(first, last, column,
+                                         [](const GridCell& c, std::size_t col) { return c.column < col; });
+        return it != last && it->column == column ? text(*it) : std::string_view();
+    }
+    // The cells of a row that hold text, in column order.
+    std::pair<const GridCell*, const GridCell*> stored(std::size_t row) const {
+        const GridCell* base = cells_.data();
+        return {base + (row == 0 ? 0 : rowEnds_[row - 1]), base + rowEnds_[row]};
+    }
+    std::string_view text(const GridCell& c) const { return std::string_view(chars_).substr(c.begin, c.length); }
     std::string_view text(TextSpan s) const { return std::string_view(chars_).substr(s.begin, s.end - s.begin); }
 
+    // The next cell of the open row.
     void appendCell(std::string_view text) {
         chars_.append(text);
         closeCell();
     }
-    // A cell whose text is already in the buffer (a text used by several cells).
-    void appendCell(TextSpan existing) { spans_.push_back(existing); }
+    void appendCell(TextSpan existing) { appendCellAt(openWidth_, existing); }
+    // A cell at `column` (at or right of the open row's width); the cells
+    // skipped on the way are empty.
+    void appendCellAt(std::size_t column, TextSpan existing) {
+        if (existing.end > existing.begin) {
+            cells_.push_back({existing.begin, static_cast<std::uint32_t>(existing.end - existing.begin),
+                              static_cast<std::uint32_t>(column)});
+        }
+        openWidth_ = column + 1;
+    }
     // Stores text without making it a cell, for later appendCell(TextSpan).
     TextSpan store(std::string_view text) {
         const std::size_t begin = chars_.size();
@@ -49,31 +73,45 @@ public:
         openBegin_ = chars_.size();
         return {begin, chars_.size()};
     }
+
     // Streaming a cell: text is added in pieces, then the cell is closed.
     void appendToOpenCell(std::string_view text) { chars_.append(text); }
     void appendToOpenCell(char c) { chars_.push_back(c); }
     std::string_view openCell() const { return std::string_view(chars_).substr(openBegin_); }
     void dropOpenCellBack() { chars_.pop_back(); }
     void closeCell() {
-        spans_.push_back({openBegin_, chars_.size()});
+        appendCellAt(openWidth_, {openBegin_, chars_.size()});
         openBegin_ = chars_.size();
     }
-    void endRow() { rowEnds_.push_back(spans_.size()); }
-    // Drops the cells appended since the last complete row. Text they stored
-    // stays in the buffer; only a reader's own scratch could tell.
-    void discardOpenRow() { spans_.resize(rowEnds_.empty() ? 0 : rowEnds_.back()); }
+    // Drops the open cell's text and counts it as an empty cell.
+    void closeCellEmpty() {
+        chars_.resize(openBegin_);
+        ++openWidth_;
+    }
+    std::size_t openRowWidth() const { return openWidth_; }
+
+    void endRow() {
+        rowEnds_.push_back(cells_.size());
+        widths_.push_back(openWidth_);
+        openWidth_ = 0;
+    }
+    // Drops the cells appended since the last complete row.
+    void discardOpenRow() {
+        cells_.resize(rowEnds_.empty() ? 0 : rowEnds_.back());
+        openWidth_ = 0;
+    }
 
     void reserve(std::size_t chars) { chars_.reserve(chars); }
     // Hands the buffer to a table that keeps spans into it.
     std::string releaseChars() { return std::move(chars_); }
 
 private:
-    std::size_t rowBegin(std::size_t row) const { return row == 0 ? 0 : rowEnds_[row - 1]; }
-
     std::string chars_;
-    std::vector<TextSpan> spans_;
-    std::vector<std::size_t> rowEnds_;
+    std::vector<GridCell> cells_;
+    std::vector<std::size_t> rowEnds_;  // end of each row's stored cells
+    std::vector<std::size_t> widths_;   // each row's highest column + 1
     std::size_t openBegin_ = 0;
+    std::size_t openWidth_ = 0;
 };
 
 // One contact list as read from a file: a header row and the non-blank data

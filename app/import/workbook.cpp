@@ -246,17 +246,11 @@ private:
 
         const bool header = rows_.size() == 0;
         const std::int64_t width = header ? cells_.back().column + 1 : headerWidth_;
-        std::int64_t next = 0;
         auto it = cells_.begin();
-        for (; it != cells_.end() && it->column < width; ++it) {
-            for (; next < it->column; ++next) rows_.appendCell(TextSpan{});
-            rows_.appendCell(it->span);
-            ++next;
-        }
+        for (; it != cells_.end() && it->column < width; ++it) rows_.appendCellAt(static_cast<std::size_t>(it->column), it->span);
         if (firstText->column >= width) {
             // All text lies past the header's width: keep one piece of it there.
-            for (; next < width; ++next) rows_.appendCell(TextSpan{});
-            rows_.appendCell(firstText->span);
+            rows_.appendCellAt(static_cast<std::size_t>(width), firstText->span);
         }
         if (header) headerWidth_ = width;
         return true;

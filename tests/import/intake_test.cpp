@@ -203,5 +203,35 @@ TEST(Intake, HostileCsvStaysBounded) {
     EXPECT_EQ(odd.cell(0, 0), std::string("\0\xC3\xBF", 3));
 }
 
+TEST(Intake, WideHeadersCostOnlyWhatTheCellsHold) {
+    // One far-right header cell and 200,000 short rows: every row reads as
+    // 16,384 cells wide, but stores only its one text.
+    RowList rows;
+    rows.appendCell("email");
+    rows.appendCellAt(kMaxColumns - 1, rows.store("last"));
+    rows.endRow();
+    for (std::size_t i = 0; i < kMaxDataRows; ++i) {
+        rows.appendCell("a@b.io");
+        rows.endRow();
+    }
+    const ParsedTable t = buildParsedTable(std::move(rows), "wide.xlsx", "Sheet1");
+    EXPECT_EQ(t.columnKeys.size(), kMaxColumns);
+    EXPECT_EQ(t.columnKeys.back(), "last");
+    EXPECT_EQ(t.columnKeys[1], "column2");
+    EXPECT_EQ(t.rowCount(), kMaxDataRows);
+    EXPECT_EQ(t.cell(kMaxDataRows - 1, 0), "a@b.io");
+    EXPECT_EQ(t.cell(kMaxDataRows - 1, kMaxColumns - 1), "");
+}
+
+TEST(Intake, ColumnLimitOfTheHeader) {
+    const std::string atLimit = "h" + std::string(kMaxColumns - 1, ';') + "\nx\n";
+    EXPECT_EQ(readTable(atLimit, "a.csv").columnKeys.size(), kMaxColumns);
+    const std::string over = "h" + std::string(kMaxColumns, ',') + "\nx\n";
+    EXPECT_EQ(importMessage(over, "a.csv"), "The file has more than 16384 columns.");
+    // A blank line that wide is no header and is skipped like any blank line.
+    const std::string blankFirst = std::string(kMaxColumns * 4, ',') + "\nemail\na@b.io\n";
+    EXPECT_EQ(readTable(blankFirst, "a.csv").columnKeys, std::vector<std::string>{"email"});
+}
+
 }  // namespace
 }  // namespace tarnwick
