@@ -247,16 +247,30 @@ private:
         const bool header = rows_.size() == 0;
         const std::int64_t width = header ? cells_.back().column + 1 : headerWidth_;
         auto it = cells_.begin();
-        for (; it != cells_.end() && it->column < width; ++it) rows_.appendCellAt(static_cast<std::size_t>(it->column), it->span);
+        for (; it != cells_.end() && it->column < width; ++it) {
+            rows_.appendCellAt(static_cast<std::size_t>(it->column), it->span);
+            countText(it->span);
+        }
         if (firstText->column >= width) {
             // All text lies past the header's width: keep one piece of it there.
             rows_.appendCellAt(static_cast<std::size_t>(width), firstText->span);
+            countText(firstText->span);
         }
         if (header) headerWidth_ = width;
         return true;
     }
 
+    // A shared string is stored once however many cells use it, but every use
+    // is a cell that cleaning, the screens and the exports copy. One 30 MB
+    // shared text in 200,000 cells would be terabytes downstream, so the text
+    // the cells carry is budgeted like the archive's extraction total.
+    void countText(TextSpan span) {
+        cellTextBytes_ += span.end - span.begin;
+        if (cellTextBytes_ > kMaxWorkbookCellText) throw ImportError("This XLSX file is too large to open safely.");
+    }
+
     const SheetContext& context_;
+    std::size_t cellTextBytes_ = 0;
     RowList rows_;
     std::vector<TextSpan> sharedSpans_;
     TextSpan trueSpan_ = kNotStored;

@@ -16,6 +16,10 @@ class ZipArchive;
 // Columns A to XFD; a cell further right is ignored.
 inline constexpr std::int64_t kMaxSheetColumns = 16'384;
 
+// The text all kept cells of a sheet may carry together, counting a shared
+// string once per cell that uses it.
+inline constexpr std::size_t kMaxWorkbookCellText = 134'217'728;
+
 struct WorkbookRows {
     RowList rows;
     std::string sheetName;

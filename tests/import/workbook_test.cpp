@@ -481,6 +481,20 @@ TEST(WorkbookFile, OneFarRightCellPerRowStaysSmall) {
     EXPECT_EQ(table.cell(0, 0), "");
 }
 
+TEST(WorkbookFile, OneSharedTextInManyCellsIsBudgeted) {
+    // 1 MiB of shared text used by 200 cells is 200 MiB of cell text to clean and export.
+    const std::string shared = "<sst><si><t>email</t></si><si><t>" + std::string(1 << 20, 'a') + "</t></si></sst>";
+    const auto book = [&](int rows) {
+        std::string data = "<row><c t=\"s\"><v>0</v></c></row>";
+        for (int i = 0; i < rows; ++i) data += "<row><c t=\"s\"><v>1</v></c></row>";
+        return zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>")},
+                      {"xl/worksheets/sheet1.xml", worksheet(data)},
+                      {"xl/sharedStrings.xml", shared}});
+    };
+    EXPECT_EQ(readTable(book(100), "ok.xlsx").rowCount(), 100U);
+    EXPECT_EQ(failureOf(book(200)), "This XLSX file is too large to open safely.");
+}
+
 std::string fixture(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
     std::ifstream in(path, std::ios::binary);
