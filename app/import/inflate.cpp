@@ -351,8 +351,10 @@ Inflater::BlockResult Inflater::decodeDynamicHeader() {
 // so nothing inside is bounds-checked. Near either end the careful path decodes
 // one symbol at a time with the exact byte-by-byte reads.
 bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& distTable) {
-    // Two refills of at most 8 bytes read each per fast iteration.
-    constexpr std::size_t kFastInput = 16;
+    // Each refill reads 8 bytes and keeps at most 7 of them. A round refills at
+    // most twice (after a literal run, after a match), and the first round
+    // comes after one more refill: three refills between two checks.
+    constexpr std::size_t kFastInput = 24;
     // Two literals, a longest match and the overrun of word copies (a match
     // shorter than five words still writes five).
     constexpr std::size_t kFastOutput = 2 + kMaxMatch + 40;

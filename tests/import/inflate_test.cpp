@@ -780,6 +780,20 @@ TEST(InflateTest, CorruptedStreamsAgreeWithTheReference) {
     EXPECT_GT(failures, 0);
 }
 
+TEST(InflateTest, FuzzerFindings) {
+    // Streams that once made the decoder misbehave; sanitizer builds watch the
+    // reads, the reference watches the result.
+    const std::string streams[] = {
+        // A literal run and a match right after entering the fast loop read past
+        // the last input byte.
+        std::string("JL\x1c\x05\x30\x00\x00\x00\xff\xff\x1b\x05\xa3\x60\x61\x6e\x01", 17),
+    };
+    for (const std::string& stream : streams) {
+        expectAgree(stream);
+        for (std::size_t cut = 0; cut < stream.size(); ++cut) expectAgree(stream.substr(0, cut));
+    }
+}
+
 TEST(InflateTest, RandomBytesAgreeWithTheReference) {
     std::mt19937 rng(99);
     for (int round = 0; round < 20'000; ++round) {
