@@ -115,6 +115,7 @@ void Application::loadRoot() {
     view_.setColor(theme_->pageBackground());
     connect(theme_, &Theme::changed, &view_, [this] { view_.setColor(theme_->pageBackground()); });
     view_.setSource(QUrl(QString::fromLatin1(kRootQml)));
+    theme_->setAnimated(true);
 }
 
 }  // namespace tarnwick

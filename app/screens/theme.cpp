@@ -1,12 +1,21 @@
 #include "screens/theme.h"
 
 #include <QJSEngine>
+#include <QVariantAnimation>
 
 namespace tarnwick {
 
 namespace {
 Theme* gInstance = nullptr;
+constexpr int kBlendMs = 200;
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
+}  // namespace
 
 StatusPalette::Colors StatusPalette::light() {
     return {QColor(0xFF0F7A4Du), QColor(0xFFB4382Au), QColor(0xFF8A5A00u), QColor(0xFF06739Bu)};
@@ -67,12 +76,55 @@ void Theme::setSystemDark(bool dark) {
     refresh();
 }
 
-void Theme::refresh() {
-    const bool wasDark = v_.pageBackground == values(true).pageBackground;
-    if (wasDark == dark()) return;
-    v_ = values(dark());
+Theme::Values Theme::blend(const Values& a, const Values& b, double t) {
+    static constexpr QColor ColorScheme::*roles[] = {
+        &ColorScheme::primary,        &ColorScheme::onPrimary,          &ColorScheme::primaryContainer,
+        &ColorScheme::onPrimaryContainer, &ColorScheme::secondary,      &ColorScheme::onSecondary,
+        &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer, &ColorScheme::tertiary,
+        &ColorScheme::onTertiary,     &ColorScheme::tertiaryContainer,  &ColorScheme::onTertiaryContainer,
+        &ColorScheme::error,          &ColorScheme::onError,            &ColorScheme::errorContainer,
+        &ColorScheme::onErrorContainer, &ColorScheme::surface,          &ColorScheme::onSurface,
+        &ColorScheme::surfaceVariant, &ColorScheme::onSurfaceVariant,   &ColorScheme::outline,
+        &ColorScheme::outlineVariant, &ColorScheme::inverseSurface,     &ColorScheme::inverseOnSurface,
+    };
+    Values v = b;
+    for (auto role : roles) v.scheme.*role = mix(a.scheme.*role, b.scheme.*role, t);
+    v.pageBackground = mix(a.pageBackground, b.pageBackground, t);
+    v.status = {mix(a.status.success, b.status.success, t), mix(a.status.danger, b.status.danger, t),
+                mix(a.status.caution, b.status.caution, t), mix(a.status.notice, b.status.notice, t)};
+    return v;
+}
+
+void Theme::show(const Values& values) {
+    v_ = values;
     status_->set(v_.status);
     emit changed();
+}
+
+void Theme::refresh() {
+    const bool target = dark();
+    if (target == shownDark_) return;
+    shownDark_ = target;
+    const Values to = values(target);
+    if (!animated_) {
+        if (animation_) animation_->stop();
+        show(to);
+        return;
+    }
+    if (!animation_) {
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(kBlendMs);
+        animation_->setStartValue(0.0);
+        animation_->setEndValue(1.0);
+    }
+    animation_->stop();
+    animation_->disconnect(this);
+    // From wherever the colours are now, also in the middle of a blend.
+    const Values from = v_;
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this, from, to](const QVariant& t) { show(blend(from, to, t.toDouble())); });
+    connect(animation_, &QVariantAnimation::finished, this, [this, to] { show(to); });
+    animation_->start();
 }
 
 }  // namespace tarnwick

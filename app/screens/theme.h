@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QVariantAnimation;
+
 #include "screens/color_scheme.h"
 
 class QQmlEngine;
@@ -92,6 +94,12 @@ public:
     void setForcedDark(std::optional<bool> dark);
     // Called by the system watcher with the desktop's preference.
     void setSystemDark(bool dark);
+    // Once the first frame is out, a change of brightness blends the
+    // colours over a short time instead of jumping; before it, the colours
+    // must simply be right.
+    void setAnimated(bool animated) { animated_ = animated; }
+    // The colours `t` of the way from `a` to `b`.
+    static Values blend(const Values& a, const Values& b, double t);
 
     bool dark() const { return forced_.value_or(system_); }
     QColor seed() const { return QColor(0xFF099FD5u); }
@@ -121,10 +129,15 @@ signals:
 private:
     void refresh();
 
+    void show(const Values& values);
+
     std::optional<bool> forced_;
     bool system_ = false;
+    bool shownDark_ = false;  // the brightness the colours are at or heading to
+    bool animated_ = false;
     Values v_;
     StatusPalette* status_;
+    QVariantAnimation* animation_ = nullptr;
 };
 
 }  // namespace tarnwick

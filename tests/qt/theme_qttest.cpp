@@ -96,6 +96,32 @@ private slots:
         theme.setForcedDark(std::nullopt);
         QVERIFY(theme.dark());
     }
+
+    void liveChangesBlendToTheOtherTheme() {
+        Theme theme(nullptr);
+        theme.setAnimated(true);
+        QSignalSpy changed(&theme, &Theme::changed);
+        theme.setSystemDark(true);
+        QVERIFY(theme.dark());
+        // The colours travel through the blend and end exactly on the dark ones.
+        QTRY_COMPARE(theme.pageBackground(), QColor(0xFF0B1418u));
+        QCOMPARE(theme.status()->danger(), QColor(0xFFFF8A7Au));
+        QCOMPARE(theme.primary(), QColor(0xFF099FD5u));
+        QVERIFY(changed.count() > 2);
+        // Halfway is neither theme.
+        const auto half = Theme::blend(Theme::values(false), Theme::values(true), 0.5);
+        QVERIFY(half.pageBackground != Theme::values(false).pageBackground);
+        QVERIFY(half.pageBackground != Theme::values(true).pageBackground);
+        // Turning back in the middle ends on the light colours.
+        theme.setSystemDark(false);
+        QTest::qWait(50);
+        theme.setSystemDark(true);
+        theme.setSystemDark(false);
+        QTRY_COMPARE(theme.pageBackground(), QColor(0xFFF4F9FBu));
+        QTest::qWait(300);
+        QCOMPARE(theme.pageBackground(), QColor(0xFFF4F9FBu));
+        QCOMPARE(theme.surface(), QColor(0xFFFFFFFFu));
+    }
 };
 
 QTEST_GUILESS_MAIN(ThemeTest)
