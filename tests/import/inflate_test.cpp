@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,8 +24,12 @@ using test_support::Zlib;
 ReferenceResult ours(std::string_view stream, std::size_t limit = kMaxExpandedEntryBytes) {
     ReferenceResult result;
     BoundedSink sink(limit);
+    // An allocation of exactly the stream's size, so that sanitizer builds see
+    // any read past its end (a string's spare capacity would hide it).
+    const auto exact = std::make_unique_for_overwrite<char[]>(stream.size());
+    std::copy(stream.begin(), stream.end(), exact.get());
     try {
-        Inflater(stream, sink).run();
+        Inflater(std::string_view(exact.get(), stream.size()), sink).run();
     } catch (const ExpansionLimitExceeded&) {
         result.failure = "limit";
     } catch (const InflateFormatError& e) {
@@ -747,6 +753,26 @@ TEST(InflateTest, TruncatedAtEveryByteAgreesWithTheReference) {
                 ASSERT_EQ(mine.failure, "") << cut;
                 ASSERT_TRUE(mine.content == referenceInflate(prefix).content) << "level " << level << " cut " << cut;
                 ASSERT_TRUE(data.starts_with(mine.content));
+            }
+        }
+    }
+}
+
+TEST(InflateTest, ShortStreamsCutAtEveryByte) {
+    // Matches from the very first symbols, in streams about as long as the fast
+    // loop's input margin: every prefix probes where it hands over to the
+    // careful path.
+    const std::string sources[] = {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                                   "abababababababababababababababababababab",
+                                   "ab" + std::string(300, 'c') + "abcabc" + std::string(300, 'c') + "xyzxyz",
+                                   "xyz" + std::string(40, 'x') + "<c r=\"A1\"><c r=\"A2\"><c r=\"A3\">"};
+    for (const std::string& source : sources) {
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_RLE}) {
+            for (int level = 1; level <= 9; ++level) {
+                const std::string stream = Zlib::get().deflateRaw(source, level, strategy);
+                for (std::size_t cut = 0; cut <= stream.size(); ++cut) expectAgree(stream.substr(0, cut));
+                // Trailing bytes behind the end keep the fast loop running longer.
+                for (std::size_t extra = 1; extra < 40; ++extra) expectAgree(stream + std::string(extra, '\x5A'));
             }
         }
     }
