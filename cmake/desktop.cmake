@@ -115,7 +115,7 @@ if(TARNWICK_BUILD_TESTS)
 
   tarnwick_qt_test(settings_store_qttest tarnwick_settings_store)
   tarnwick_qt_test(url_launcher_qttest tarnwick_url_launcher)
-  tarnwick_qt_test(engine_qttest tarnwick_engine Qt6::Quick Qt6::Widgets)
+  tarnwick_qt_test(engine_qttest tarnwick_engine tarnwick_settings_store Qt6::Quick Qt6::Widgets)
   target_compile_definitions(engine_qttest PRIVATE TARNWICK_APP_LIBRARY="$<TARGET_FILE:app>")
   add_dependencies(engine_qttest app)
   tarnwick_qt_test(system_color_scheme_qttest app)

@@ -44,7 +44,8 @@ StartOptions StartOptions::fromEnvironment() {
 }
 
 void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders) {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Once per process: Qt refuses a style change after Controls are loaded.
+    if (QQuickStyle::name() != QLatin1String("Material")) QQuickStyle::setStyle(QStringLiteral("Material"));
     loadPublicSans(fontFolders);
     applyApplicationFont(QStringLiteral("en"));
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

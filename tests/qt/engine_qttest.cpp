@@ -6,11 +6,15 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QWindow>
+
+#include <fstream>
 
 #include <map>
 #include <string>
 
+#include "settings_store_plugin.h"
 #include "tarnwick_engine.h"
 
 namespace {
@@ -98,6 +102,29 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(frames, 1);
 
+        TwViewControllerDestroy(controller);
+    }
+
+    // The host's order with the real settings plug-in: a language stored in
+    // the per-user file is in effect when the first frame is ready.
+    void restoresTheStoredLanguageThroughTheRealStore() {
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath("tarnwick")));
+        std::ofstream(config.filePath("tarnwick/settings.json").toStdString()) << R"({"qx.lang.v1": "ar"})";
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+
+        TwProject project = projectFor(TARNWICK_APP_LIBRARY);
+        TwEngine* engine = TwEngineCreate(&project);
+        QVERIFY(engine);
+        TwViewController* controller = TwViewControllerCreate(1280, 720, engine);
+        QVERIFY(controller);
+        SettingsStorePluginRegisterWithRegistrar(TwEngineGetRegistrarForPlugin(engine, kSettingsStorePluginName));
+        int frames = 0;
+        TwEngineSetNextFrameCallback(engine, &countFrame, &frames);
+        TwViewControllerForceRedraw(controller);
+        QTRY_COMPARE(frames, 1);
+        QCOMPARE(QLocale().language(), QLocale::Arabic);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
         TwViewControllerDestroy(controller);
     }
 
