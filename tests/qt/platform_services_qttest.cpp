@@ -2,6 +2,8 @@
 // store and the opener, packaged files read once, charsets of fetched
 // text, and the system languages.
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +121,68 @@ private slots:
         QFETCH(QByteArray, charset);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(QtPlatformServices::decodeBody(body, charset)), text);
+    }
+
+    void fetchTextGivesStatusAndDecodedBody_data() {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("latin-1 by default")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 4\r\n\r\n1.2\xe9") << 200
+            << QStringLiteral("1.2é");
+        QTest::newRow("declared utf-8")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 5\r\n\r\n1.2\xc3\xa9")
+            << 200 << QStringLiteral("1.2é");
+        QTest::newRow("not found keeps its status")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone") << 404 << QStringLiteral("gone");
+    }
+    void fetchTextGivesStatusAndDecodedBody() {
+        QFETCH(QByteArray, response);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray request;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                request += socket->readAll();
+                if (!request.contains("\r\n\r\n")) return;
+                socket->write(response);
+                socket->disconnectFromHost();
+            });
+        });
+        FakeChannel channel;
+        QtPlatformServices services(channel.sender(), {});
+        std::optional<FetchedText> fetched;
+        bool done = false;
+        services.fetchText("http://127.0.0.1:" + std::to_string(server.serverPort()) + "/downloads/tarnwick.version",
+                           [&](std::optional<FetchedText> answer) {
+                               fetched = std::move(answer);
+                               done = true;
+                           });
+        QTRY_VERIFY(done);
+        QVERIFY(fetched);
+        QCOMPARE(fetched->status, status);
+        QCOMPARE(QString::fromStdString(fetched->body), body);
+        QVERIFY(request.startsWith("GET /downloads/tarnwick.version HTTP/1.1\r\n"));
+    }
+
+    void fetchTextWithoutAServerGivesNoAnswer() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        server.close();  // nobody listens there now
+        FakeChannel channel;
+        QtPlatformServices services(channel.sender(), {});
+        std::optional<FetchedText> fetched = FetchedText{};
+        bool done = false;
+        services.fetchText("http://127.0.0.1:" + std::to_string(port) + "/", [&](std::optional<FetchedText> answer) {
+            fetched = std::move(answer);
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(!fetched);
     }
 
     void preferredLocalesAreLanguageCodes() {
