@@ -38,7 +38,11 @@ set(TARNWICK_APP_SOURCES
   app/screens/color_scheme.h app/screens/color_scheme.cpp
   app/screens/fonts.h app/screens/fonts.cpp
   app/screens/system_color_scheme.h app/screens/system_color_scheme.cpp
-  app/screens/theme.h app/screens/theme.cpp)
+  app/screens/theme.h app/screens/theme.cpp
+  app/screens/list_model.h app/screens/list_model_qt.cpp
+  app/screens/form_model.h app/screens/form_model_qt.cpp
+  app/screens/results_model.h app/screens/results_model_qt.cpp
+  app/update/update_check.h app/update/update_check_qt.cpp)
 set(TARNWICK_QML_FILES
   app/screens/Main.qml
   app/screens/ToolPage.qml
@@ -51,6 +55,20 @@ set(TARNWICK_QML_FILES
   app/screens/BrandMark.qml
   app/screens/AppMenu.qml
   app/screens/AppMenuItem.qml
+  app/screens/Icon.qml
+  app/screens/OutlinedButton.qml
+  app/screens/Snackbar.qml
+  app/screens/ErrorBox.qml
+  app/screens/ScrollColumn.qml
+  app/screens/FileCard.qml
+  app/screens/SelectField.qml
+  app/screens/OptionField.qml
+  app/screens/FileDropArea.qml
+  app/screens/MetricTile.qml
+  app/screens/SeverityChip.qml
+  app/screens/FindingCard.qml
+  app/screens/SegmentedSwitch.qml
+  app/screens/DataTable.qml
   app/l10n/LanguageScope.qml
   app/l10n/LanguagePicker.qml
   app/update/UpdateNotice.qml)
@@ -68,13 +86,21 @@ foreach(file IN LISTS TARNWICK_ICONS)
   list(APPEND TARNWICK_ICON_FILES ${rel})
 endforeach()
 
+# The maker's download folder, asked once per start for a newer version.
+set(TARNWICK_DOWNLOAD_BASE_URL "https://korvane.com/downloads/" CACHE STRING
+  "Download folder on the maker's server: an https address whose path is /downloads/")
+if(NOT TARNWICK_DOWNLOAD_BASE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?/downloads/$")
+  message(FATAL_ERROR "TARNWICK_DOWNLOAD_BASE_URL must be https://<host>/downloads/, not '${TARNWICK_DOWNLOAD_BASE_URL}'")
+endif()
+
 add_library(app SHARED ${TARNWICK_APP_SOURCES})
 set_target_properties(app PROPERTIES
   PREFIX "" OUTPUT_NAME app SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   AUTOMOC ON)
-target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens)
-target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update)
+target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
   Qt6::Network Qt6::DBus)
 qt_add_qml_module(app

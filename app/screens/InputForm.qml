@@ -3,80 +3,147 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// The input and options form. For now it shows what the controller holds
-// and the run button; choosing files and options comes with the form's own
-// work.
-ScrollView {
+// The input and options form: what the tool does, one card per input slot,
+// the options, the error line, the progress indicator while the controller
+// is busy, the run button and the privacy note. It holds no state: every
+// part is drawn from the controller (through FormModel) after each change.
+Item {
     id: form
     objectName: "inputForm"
 
-    // The run button asks the page, which starts the run and decides where
-    // the results go.
+    // The run button (and its shortcut) asks the page, which starts the run
+    // and decides where the results go.
     signal runRequested()
+    readonly property bool canRun: Controller.inputsReady && !Controller.busy
+    readonly property string openShortcut: "Ctrl+O"
+    readonly property string runShortcut: "Ctrl+Enter"
 
-    contentWidth: availableWidth
+    // A file dropped on the window: the same checks and loading as a chosen one.
+    function loadDropped(url) { return formModel.loadDroppedFile(url) }
+    function chooseFirstFile() { formModel.chooseFirstFile() }
 
-    ColumnLayout {
-        width: form.availableWidth
-        spacing: 16
+    FormModel {
+        id: formModel
+        onMessage: (text) => snackbar.show(text)
+    }
 
-        Item { Layout.preferredHeight: 4 }
+    Snackbar {
+        id: snackbar
+        objectName: "formSnackbar"
+    }
 
-        Card {
+    Shortcut {
+        sequence: form.openShortcut
+        enabled: form.visible
+        onActivated: form.chooseFirstFile()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: form.visible && form.canRun
+        onActivated: form.runRequested()
+    }
+
+    ScrollColumn {
+        id: scroll
+        anchors.fill: parent
+
+        Label {
+            objectName: "heading"
+            text: Translator.tr(Controller.tagline)
+            font.pixelSize: 24
+            font.weight: Font.ExtraBold
+            color: Theme.onSurface
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            Accessible.role: Accessible.Heading
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
+        }
+        Label {
+            objectName: "description"
+            text: Translator.tr(Controller.description)
+            font.pixelSize: 14
+            lineHeight: 1.15
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            Layout.fillWidth: true
+        }
+
+        // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+        // tell that such ids are in scope there.
+        // qmllint disable unqualified
+        Repeater {
+            model: formModel.inputs
+            delegate: FileCard {
+                shortcutText: position === 1 ? form.openShortcut : ""
+                onChoose: formModel.chooseFile(inputId)
+                Layout.fillWidth: true
+            }
+        }
+        // qmllint enable unqualified
+        Card {
+            objectName: "optionsCard"
+            visible: formModel.anyOptionVisible
+            Layout.fillWidth: true
 
             ColumnLayout {
                 anchors.fill: parent
-                spacing: 10
+                spacing: 16
 
-                Label {
-                    text: Translator.tr(Controller.tagline)
-                    font.pixelSize: 22
-                    font.weight: Font.Bold
-                    color: Theme.onSurface
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
-                    Layout.fillWidth: true
+                // qmllint disable unqualified
+                Repeater {
+                    model: formModel.options
+                    delegate: OptionField {
+                        form: formModel
+                    }
                 }
-                Label {
-                    text: Translator.tr(Controller.description)
-                    color: Theme.onSurfaceVariant
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "loadedLine"
-                    visible: Controller.inputsReady
-                    text: Controller.inputFileName("list") + " · " + Controller.inputRowCount("list")
-                    color: Theme.status.success
-                    horizontalAlignment: Text.AlignLeft
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "errorLine"
-                    visible: Controller.hasError
-                    text: Controller.error
-                    color: Theme.status.danger
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
-                    Layout.fillWidth: true
-                }
-                FilledButton {
-                    objectName: "runButton"
-                    text: Translator.tr(Controller.runLabel)
-                    enabled: Controller.inputsReady && !Controller.busy
-                    onClicked: form.runRequested()
-                    Layout.fillWidth: true
-                }
-                ProgressBar {
-                    visible: Controller.busy
-                    indeterminate: true
-                    Layout.fillWidth: true
-                }
+                // qmllint enable unqualified
             }
+        }
+
+        ErrorBox {
+            objectName: "errorBox"
+            visible: Controller.hasError
+            text: Controller.error
+            Layout.fillWidth: true
+        }
+
+        BusyIndicator {
+            objectName: "busyIndicator"
+            visible: Controller.busy
+            running: Controller.busy
+            Accessible.name: Translator.tr("Busy")
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        FilledButton {
+            objectName: "runButton"
+            text: Translator.tr(Controller.runLabel)
+            icon.source: "icons/play_arrow.svg"
+            icon.width: 20
+            icon.height: 20
+            topInset: 0
+            bottomInset: 0
+            enabled: form.canRun
+            Accessible.name: text
+            Accessible.description: text + " (" + form.runShortcut + ")"
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.delay: 600
+            ToolTip.text: text + " (" + form.runShortcut + ")"
+            Keys.onReturnPressed: if (enabled) clicked()
+            Keys.onEnterPressed: if (enabled) clicked()
+            onClicked: form.runRequested()
+            Layout.fillWidth: true
+        }
+
+        Label {
+            objectName: "privacyNote"
+            text: Translator.tr("Your files are read on this device and never uploaded.")
+            font.pixelSize: 12
+            color: Theme.outline
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
         }
     }
 }

@@ -3,32 +3,277 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// The results area. For now it shows the outcome's summary; metrics,
-// findings and tables come with the results view's own work.
-ScrollView {
+// The results area: an empty state until a run succeeds; then the metric
+// tiles, the summary, the two exports, the findings with their severity
+// filter, and the result tables with the table switch, the row search and
+// the first 200 matching rows. Everything it changes goes through the
+// controller; rows, search and filters are worked out in ResultsModel.
+Item {
     id: view
     objectName: "resultsView"
-    contentWidth: availableWidth
 
+    readonly property int gap: 8
+    readonly property string searchShortcut: "Ctrl+F"
+    readonly property string exportShortcut: "Ctrl+S"
+
+    function focusSearch() {
+        if (results.shownTable < 0) return
+        search.forceActiveFocus(Qt.ShortcutFocusReason)
+        search.selectAll()
+    }
+
+    ResultsModel {
+        id: results
+        shown: view.visible
+        onMessage: (text) => snackbar.show(text)
+    }
+
+    Snackbar {
+        id: snackbar
+        objectName: "resultsSnackbar"
+    }
+
+    Shortcut {
+        sequence: view.searchShortcut
+        enabled: view.visible && results.shownTable >= 0
+        onActivated: view.focusSearch()
+    }
+    Shortcut {
+        sequence: view.exportShortcut
+        enabled: view.visible && results.shownTable >= 0
+        onActivated: results.exportCsv()
+    }
+
+    // ---- before any run ------------------------------------------------
     ColumnLayout {
-        width: view.availableWidth
-        spacing: 16
+        objectName: "emptyState"
+        visible: !results.hasOutcome
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 440)
+        spacing: 12
 
-        Item { Layout.preferredHeight: 4 }
-
-        Card {
-            visible: Controller.hasOutcome
+        Icon {
+            iconName: "mark_email_read"
+            size: 72
+            color: Theme.outline
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            objectName: "emptyTitle"
+            text: Translator.tr("Your results will appear here")
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            color: Theme.onSurface
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
+        }
+        Label {
+            text: Translator.tr("Add your file, check the options and run.\nTry \"Sample\" to see how it works.")
+            font.pixelSize: 14
+            lineHeight: 1.2
+            color: Theme.onSurfaceVariant
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+    }
+
+    // ---- the outcome ---------------------------------------------------
+    ScrollColumn {
+        id: scroll
+        objectName: "resultsScroll"
+        anchors.fill: parent
+        visible: results.hasOutcome
+
+        Flow {
+            id: tiles
+            objectName: "metricTiles"
+            readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
+            readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
+            spacing: view.gap
+            Layout.fillWidth: true
+
+            // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+            // tell that such ids are in scope there.
+            // qmllint disable unqualified
+            Repeater {
+                model: results.metrics
+                delegate: MetricTile {
+                    width: tiles.tileWidth
+                }
+            }
+            // qmllint enable unqualified
+        }
+
+        Label {
+            objectName: "summaryLabel"
+            text: Translator.tr(results.summary)
+            font.pixelSize: 14
+            lineHeight: 1.15
+            color: Theme.onSurface
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            Layout.fillWidth: true
+        }
+
+        Flow {
+            spacing: view.gap
+            Layout.fillWidth: true
+
+            OutlinedButton {
+                objectName: "reportButton"
+                iconName: "print"
+                text: "Printable report"
+                onClicked: results.exportReport()
+            }
+            OutlinedButton {
+                objectName: "exportButton"
+                visible: results.tableCount > 0
+                iconName: "download"
+                text: "Export CSV"
+                toolTip: text + " (" + view.exportShortcut + ")"
+                onClicked: results.exportCsv()
+            }
+        }
+
+        // Findings
+        ColumnLayout {
+            objectName: "findings"
+            visible: results.hasFindings
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.topMargin: 8
 
             Label {
-                objectName: "summaryLabel"
-                anchors.fill: parent
-                text: Controller.summary
+                text: Translator.tr("Findings")
+                font.pixelSize: 18
+                font.weight: Font.Bold
                 color: Theme.onSurface
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Layout.fillWidth: true
+            }
+            Flow {
+                objectName: "chips"
+                spacing: view.gap
+                Layout.fillWidth: true
+
+                // qmllint disable unqualified
+                Repeater {
+                    model: results.chips
+                    delegate: SeverityChip {
+                        onClicked: results.toggleSeverityFilter(severity)
+                    }
+                }
+                // qmllint enable unqualified
+            }
+            Repeater {
+                objectName: "findingCards"
+                model: results.findings
+                delegate: FindingCard {
+                    Layout.fillWidth: true
+                }
+            }
+            Label {
+                objectName: "findingsNote"
+                visible: text !== ""
+                text: results.findingsNote
+                font.pixelSize: 12
+                color: Theme.onSurfaceVariant
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
+                Layout.fillWidth: true
+            }
+        }
+
+        // The result tables
+        ColumnLayout {
+            objectName: "tables"
+            visible: results.shownTable >= 0
+            spacing: 12
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+
+            Label {
+                objectName: "tableTitle"
+                visible: results.tableCount === 1
+                text: Translator.tr(results.tableTitle)
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: Theme.onSurface
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Layout.fillWidth: true
+            }
+            SegmentedSwitch {
+                objectName: "tableSwitch"
+                visible: results.tableCount > 1
+                model: results.segments
+                onActivated: (index) => results.selectTable(index)
+                Layout.maximumWidth: parent.width
+            }
+
+            TextField {
+                id: search
+                objectName: "searchField"
+                // The field belongs to the shown table: a switch empties both.
+                text: results.searchText
+                placeholderText: Translator.tr("Search rows")
+                implicitHeight: 48
+                topInset: 0
+                bottomInset: 0
+                topPadding: 0
+                bottomPadding: 0
+                // Room for the search icon at the start edge.
+                leftPadding: Translator.rightToLeft ? 14 : 44
+                rightPadding: Translator.rightToLeft ? 44 : 14
+                verticalAlignment: TextInput.AlignVCenter
+                horizontalAlignment: Text.AlignLeft
+                selectByMouse: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: placeholderText
+                Accessible.description: placeholderText + " (" + view.searchShortcut + ")"
+                ToolTip.visible: hovered && !activeFocus
+                ToolTip.delay: 600
+                ToolTip.text: placeholderText + " (" + view.searchShortcut + ")"
+                onTextEdited: results.setSearch(text)
+                Layout.fillWidth: true
+                Layout.maximumWidth: 520
+
+                background: Rectangle {
+                    radius: Theme.fieldRadius
+                    color: "transparent"
+                    border.width: search.activeFocus ? 2 : 1
+                    border.color: search.activeFocus ? Theme.primary : Theme.outline
+
+                    Icon {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        iconName: "search"
+                        size: 20
+                        color: Theme.onSurfaceVariant
+                    }
+                }
+            }
+
+            DataTable {
+                objectName: "dataTableFrame"
+                model: results.rows
+                accessibleName: results.tableTitle
+                Layout.fillWidth: true
+            }
+
+            Label {
+                objectName: "rowNote"
+                visible: text !== ""
+                text: results.rowNote
+                font.pixelSize: 12
+                color: Theme.onSurfaceVariant
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                Layout.fillWidth: true
             }
         }
     }

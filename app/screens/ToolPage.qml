@@ -180,6 +180,7 @@ Page {
         spacing: 0
 
         InputForm {
+            id: form
             objectName: "formPane"
             onRunRequested: page.runTool()
             Layout.preferredWidth: page.wide ? page.formWidth : -1
@@ -201,5 +202,12 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
+    }
+
+    // A file dropped anywhere on the page loads like a chosen one.
+    FileDropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        load: function(url) { return form.loadDropped(url) }
     }
 }

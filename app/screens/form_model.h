@@ -17,17 +17,17 @@ class ToolController;
 // one record per input slot and one per option, updated in place after each
 // notification so that open drop-downs and typed text survive a redraw.
 //
-// inputs:  id, label, hint (translated), position (from 1), loaded, info
+// inputs:  inputId, label, hint (translated), position (from 1), loaded, info
 // options: key, label, help (translated), kind ("column", "choice", "number"
-//          or "text"), visible, value, entries (what the list shows),
+//          or "text"), shown, value, entries (what the list shows),
 //          entryValues (what choosing stores), selectedIndex (-1: none),
 //          listKey (changes when a column list must be made anew),
 //          fieldKey (changes when a text field must take the value again)
 class FormModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(RecordListModel* inputs READ inputs CONSTANT)
-    Q_PROPERTY(RecordListModel* options READ options CONSTANT)
+    Q_PROPERTY(tarnwick::RecordListModel* inputs READ inputs CONSTANT)
+    Q_PROPERTY(tarnwick::RecordListModel* options READ options CONSTANT)
     Q_PROPERTY(bool anyOptionVisible READ anyOptionVisible NOTIFY changed)
     Q_PROPERTY(int loadedCount READ loadedCount NOTIFY changed)
 
@@ -41,6 +41,8 @@ public:
 
     // The open dialog for a slot; the size check, reading and loading follow.
     Q_INVOKABLE void chooseFile(const QString& inputId);
+    // The same for the first slot (the keyboard shortcut).
+    Q_INVOKABLE void chooseFirstFile();
     // A file dropped on the window goes to the first slot, by the same path
     // as a chosen one. False when the address is not a local file.
     Q_INVOKABLE bool loadDroppedFile(const QUrl& url);

@@ -54,8 +54,8 @@ private:
 FormModel::FormModel(QObject* parent)
     : QObject(parent),
       adapter_(ControllerAdapter::instance()),
-      inputs_(new RecordListModel({"id", "label", "hint", "position", "loaded", "info"}, this)),
-      options_(new RecordListModel({"key", "label", "help", "kind", "visible", "value", "entries", "entryValues",
+      inputs_(new RecordListModel({"inputId", "label", "hint", "position", "loaded", "info"}, this)),
+      options_(new RecordListModel({"key", "label", "help", "kind", "shown", "value", "entries", "entryValues",
                                     "selectedIndex", "listKey", "fieldKey"},
                                    this)) {
     if (adapter_) connect(adapter_, &ControllerAdapter::changed, this, &FormModel::refresh);
@@ -84,7 +84,7 @@ void FormModel::refresh() {
             line += " \u00b7 " + std::to_string(table.rowCount()) + " rows";
             info = q(line);
         }
-        inputs.append(QVariantMap{{"id", q(slot.id)},
+        inputs.append(QVariantMap{{"inputId", q(slot.id)},
                                   {"label", translated(slot.label)},
                                   {"hint", translated(slot.hint)},
                                   {"position", int(i + 1)},
@@ -129,7 +129,7 @@ void FormModel::refresh() {
                                    {"label", translated(option.label)},
                                    {"help", translated(option.help)},
                                    {"kind", kindName(option.kind)},
-                                   {"visible", visible},
+                                   {"shown", visible},
                                    {"value", q(value)},
                                    {"entries", entries},
                                    {"entryValues", entryValues},
@@ -166,6 +166,11 @@ void FormModel::chooseFile(const QString& inputId) {
         if (!file || !self) return;
         self->loadInto(id, *file);
     });
+}
+
+void FormModel::chooseFirstFile() {
+    ToolController* c = controller();
+    if (c && !c->spec().inputs.empty()) chooseFile(QString::fromStdString(c->spec().inputs.front().id));
 }
 
 bool FormModel::loadDroppedFile(const QUrl& url) {

@@ -50,6 +50,13 @@ class PageTest : public QObject {
     void click(QQuickItem* target) {
         QVERIFY(target);
         QVERIFY(target->isVisible() && target->isEnabled());
+        // The run button sits below the fold of a 720-pixel window: scroll
+        // the pane that holds it (ScrollColumn.reveal) first.
+        for (QQuickItem* pane = target->parentItem(); pane; pane = pane->parentItem()) {
+            if (pane->metaObject()->indexOfMethod("reveal(QVariant)") < 0) continue;
+            QMetaObject::invokeMethod(pane, "reveal", Q_ARG(QVariant, QVariant::fromValue<QObject*>(target)));
+            break;
+        }
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
     }

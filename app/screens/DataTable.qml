@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwick
+
+// The rows of the shown table: the header row in bold, then the rows the
+// model holds. Each cell shows at most two lines and is at most 280 pixels
+// wide; the table scrolls sideways when it is wider than the pane (also with
+// the arrow keys once it has the focus). It takes the height of all its rows:
+// the page around it scrolls up and down.
+FocusScope {
+    id: frame
+
+    property alias model: table.model
+    property string accessibleName
+    readonly property int maxCellWidth: 280
+    readonly property int cellPadding: 12
+
+    implicitHeight: table.contentHeight + 2
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Table
+    Accessible.name: accessibleName
+
+    Keys.onLeftPressed: table.contentX = Math.max(0, table.contentX - 80)
+    Keys.onRightPressed: table.contentX = Math.max(0, Math.min(table.contentWidth - table.width, table.contentX + 80))
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.width: frame.activeFocus ? 2 : 1
+        border.color: frame.activeFocus ? Theme.primary
+                    : Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
+    }
+
+    TableView {
+        id: table
+        objectName: "dataTable"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.margins: 1
+        // Narrow tables keep to the start edge; a right-to-left model already
+        // holds its columns in reverse.
+        width: Math.min(frame.width - 2, contentWidth)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.HorizontalFlick
+        columnWidthProvider: function(column) {
+            const natural = implicitColumnWidth(column)
+            return natural > 0 ? Math.min(frame.maxCellWidth, natural) : -1
+        }
+        ScrollBar.horizontal: ScrollBar {
+            policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        onModelChanged: contentX = 0
+        Connections {
+            target: table.model
+            function onModelReset() { table.contentX = 0 }
+        }
+
+        // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+        // tell that such ids are in scope there.
+        // qmllint disable unqualified
+        delegate: Rectangle {
+            id: cell
+
+            required property string display
+            required property bool header
+            required property color tint
+
+            implicitWidth: Math.min(frame.maxCellWidth, text.implicitWidth + 2 * frame.cellPadding)
+            implicitHeight: text.height + 16
+            color: cell.tint
+
+            Label {
+                id: text
+                anchors.left: parent.left
+                anchors.leftMargin: frame.cellPadding
+                y: 8
+                width: Math.min(frame.maxCellWidth - 2 * frame.cellPadding, implicitWidth)
+                text: cell.header ? Translator.tr(cell.display) : cell.display
+                font.pixelSize: 13
+                font.weight: cell.header ? Font.Bold : Font.Normal
+                color: Theme.onSurface
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, cell.header ? 1 : 0.5)
+            }
+        }
+        // qmllint enable unqualified
+    }
+}

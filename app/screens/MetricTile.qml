@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnwick
+
+// One headline figure: the label (up to two lines) above the value, which is
+// bold, in its tone's colour and scaled down to fit the tile.
+Rectangle {
+    id: tile
+
+    required property string label
+    required property string value
+    required property color accent
+
+    implicitHeight: 96
+    radius: Theme.cardRadius
+    color: Theme.surface
+    border.width: 1
+    border.color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: caption.text + ": " + tile.value
+
+    Label {
+        id: caption
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 14
+        text: Translator.tr(tile.label)
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: Theme.onSurfaceVariant
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignLeft
+    }
+    Label {
+        objectName: "metricValue"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 14
+        height: 34
+        text: tile.value
+        font.pixelSize: 28
+        font.weight: Font.Bold
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 12
+        color: tile.accent
+        verticalAlignment: Text.AlignBottom
+        horizontalAlignment: Text.AlignLeft
+    }
+}

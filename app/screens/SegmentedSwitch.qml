@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// A row of connected segments, one chosen. The model gives each segment's
+// label and whether it is selected; choosing one reports its index.
+Rectangle {
+    id: control
+
+    property alias model: segments.model
+    signal activated(int index)
+
+    implicitHeight: 40
+    implicitWidth: row.implicitWidth
+    radius: 20
+    color: "transparent"
+    border.width: 1
+    border.color: Theme.outline
+
+    Accessible.role: Accessible.PageTabList
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        spacing: 0
+
+        Repeater {
+            id: segments
+            delegate: AbstractButton {
+                id: segment
+
+                required property string label
+                required property bool selected
+                required property int index
+
+                objectName: "segment_" + index
+                focusPolicy: Qt.StrongFocus
+                leftPadding: 16
+                rightPadding: 16
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                Layout.minimumWidth: implicitWidth
+
+                Accessible.role: Accessible.PageTab
+                Accessible.name: label
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+                // tell that such ids are in scope there.
+                // qmllint disable unqualified
+                onClicked: control.activated(index)
+                // qmllint enable unqualified
+
+                background: Item {
+                    // A divider before every segment but the first.
+                    Rectangle {
+                        visible: segment.index > 0
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        width: 1
+                        color: Theme.outline
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 3
+                        radius: height / 2
+                        color: segment.selected ? Theme.secondaryContainer
+                             : segment.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                             : "transparent"
+                        border.width: segment.visualFocus ? 2 : 0
+                        border.color: Theme.primary
+                    }
+                }
+
+                contentItem: RowLayout {
+                    spacing: 6
+
+                    Item { Layout.fillWidth: true }
+                    Icon {
+                        visible: segment.selected
+                        iconName: "check"
+                        size: 16
+                        color: Theme.onSecondaryContainer
+                    }
+                    Label {
+                        text: segment.label
+                        font.pixelSize: 13
+                        font.weight: segment.selected ? Font.DemiBold : Font.Medium
+                        color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+            }
+        }
+    }
+}
