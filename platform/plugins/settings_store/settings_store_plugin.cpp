@@ -41,7 +41,7 @@ nlohmann::json loadObject(const std::filesystem::path& path) {
 std::filesystem::path SettingsFile::defaultPath() {
     std::filesystem::path base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative values.
+    // XDG base-directory rules: a relative XDG_CONFIG_HOME is ignored.
     if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
         base = xdg;
     } else {
