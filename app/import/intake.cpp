@@ -146,7 +146,9 @@ char detectDelimiter(std::string_view text) {
 
 RowList parseCsvRows(std::string_view text, char delimiter) {
     RowList rows;
-    rows.reserve(text.size());
+    // Guesses from typical contact lists (a cell per 16 bytes, a row per 64),
+    // so the buffers rarely grow; growing a 16 MB vector costs more than the parse.
+    rows.reserve(text.size(), text.size() / 16, text.size() / 64);
     bool rowHasContent = false;
     bool inQuotes = false;
     // Cells right of the header's width never reach the table; a row keeps at
@@ -245,6 +247,7 @@ ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::opt
     // Cells keep pointing into the rows' buffer; trimming only moves the span
     // ends, and a cell left empty is not stored at all.
     std::vector<GridCell> cells;
+    cells.reserve(rows.storedCells());
     std::vector<std::size_t> rowStarts{0};
     rowStarts.reserve(rows.size());
     for (std::size_t r = 1; r < rows.size(); ++r) {

@@ -101,7 +101,13 @@ public:
         openWidth_ = 0;
     }
 
-    void reserve(std::size_t chars) { chars_.reserve(chars); }
+    void reserve(std::size_t chars, std::size_t cells = 0, std::size_t rows = 0) {
+        chars_.reserve(chars);
+        cells_.reserve(cells);
+        rowEnds_.reserve(rows);
+        widths_.reserve(rows);
+    }
+    std::size_t storedCells() const { return cells_.size(); }
     // Hands the buffer to a table that keeps spans into it.
     std::string releaseChars() { return std::move(chars_); }
 
