@@ -19,6 +19,25 @@ void replaceAll(std::string& text, std::string_view marker, std::string_view val
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The first number of a text as [begin, end); begin == size when there is none.
+// A run of digits, commas and full stops is one number, so "1,024." keeps
+// its full stop with it.
+std::pair<std::size_t, std::size_t> firstNumber(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && !isDigit(text[start])) ++start;
+    if (start == text.size()) return {start, start};
+    std::size_t end = start + 1;
+    while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) ++end;
+    return {start, end};
+}
+
+std::string withNumberMarker(std::string_view text, std::size_t start, std::size_t end) {
+    std::string key(text.substr(0, start));
+    key += "{n}";
+    key += text.substr(end);
+    return key;
+}
+
 }  // namespace
 
 std::string fillPlaceholders(std::string text, const Placeholders& placeholders) {
@@ -39,6 +58,12 @@ std::optional<TranslationMap> parseTranslations(std::string_view json) {
     return map;
 }
 
+std::string numberKey(std::string_view text) {
+    const auto [start, end] = firstNumber(text);
+    if (start == text.size()) return std::string(text);
+    return withNumberMarker(text, start, end);
+}
+
 std::string translationAssetPath(std::string_view code) { return "assets/l10n/" + std::string(code) + ".json"; }
 
 std::string Translator::translate(std::string_view text, const Placeholders& placeholders) const {
@@ -50,17 +75,10 @@ std::string Translator::lookup(std::string_view text, const Placeholders& placeh
     auto found = translations_.find(text);
     if (found == translations_.end() && placeholders.empty() && !translations_.empty()) {
         // Texts with a count are translated once, under "{n}" in place of
-        // the first number; a run of digits, commas and full stops is one
-        // number, so "1,024." keeps its full stop with it.
-        std::size_t start = 0;
-        while (start < text.size() && !isDigit(text[start])) ++start;
+        // the first number.
+        const auto [start, end] = firstNumber(text);
         if (start < text.size()) {
-            std::size_t end = start + 1;
-            while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) ++end;
-            std::string key(text.substr(0, start));
-            key += "{n}";
-            key += text.substr(end);
-            auto numbered = translations_.find(key);
+            auto numbered = translations_.find(withNumberMarker(text, start, end));
             if (numbered != translations_.end()) {
                 std::string result = numbered->second;
                 replaceAll(result, "{n}", text.substr(start, end - start));

@@ -28,6 +28,11 @@ std::string fillPlaceholders(std::string text, const Placeholders& placeholders)
 // nothing when the text is not UTF-8, not JSON or not a JSON object.
 std::optional<TranslationMap> parseTranslations(std::string_view json);
 
+// The key a text with a count is translated under: its first number (a
+// digit, then any digits, commas and full stops) replaced by "{n}". A text
+// without a digit is its own key.
+std::string numberKey(std::string_view text);
+
 // The asset path of a language's translation file.
 std::string translationAssetPath(std::string_view code);
 

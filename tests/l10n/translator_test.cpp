@@ -121,6 +121,17 @@ TEST(Translator, FullStopAfterNumberIsPartOfTheMatch) {
     EXPECT_EQ(f.translator.translate("Read until row 7."), "Lu jusqu'à la ligne 7.");
 }
 
+TEST(Translator, NumberKeyIsTheKeyLookupTries) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12 rows removed", "{n} rows removed"},
+        {"Read until row 7.", "Read until row {n}"},
+        {"Kept 1,024.5 of 40 rows", "Kept {n} of 40 rows"},
+        {"No number here", "No number here"},
+        {"", ""},
+    };
+    for (const auto& [text, key] : cases) EXPECT_EQ(numberKey(text), key) << text;
+}
+
 TEST(Translator, EnglishNeverUsesTheNumberRule) {
     Fixture f;
     f.services.assets[translationAssetPath("en")] = R"({"{n} rows": "should not be read"})";
