@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -278,6 +279,18 @@ std::vector<std::string> markers(std::string_view text) {
     return out;
 }
 
+// What a translation must carry over unchanged: the counts written into a
+// key (the sample's summary), e-mail parts and domains, brand names and
+// file formats, sorted.
+std::vector<std::string> verbatimParts(const std::string& text) {
+    static const std::regex pattern(R"([0-9]+|[A-Za-z0-9._+-]*@|\b[a-z0-9-]+\.[a-z]{2,3}\b|\b[A-Z]{3,}\b|Gmail)");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // ---- the collector itself ----------------------------------------------
 
 TEST(TranslationKeys, LiteralsAtTrCallsAreFound) {
@@ -301,6 +314,12 @@ TEST(TranslationKeys, LiteralsAtTrCallsAreFound) {
          {"kept"}},
     };
     for (const auto& c : cases) EXPECT_EQ(literalTrKeys(c.source), c.keys) << c.source;
+}
+
+TEST(TranslationKeys, VerbatimPartsOfAText) {
+    EXPECT_EQ(verbatimParts("{n} of 14 rows: 6 removed, 1 empty"), (std::vector<std::string>{"1", "14", "6"}));
+    EXPECT_EQ(verbatimParts("such as info@ or sales@ (gmial.com) in Gmail, CSV or XLSX. Try it."),
+              (std::vector<std::string>{"CSV", "Gmail", "XLSX", "gmial.com", "info@", "sales@"}));
 }
 
 TEST(TranslationKeys, FixtureRaisesEveryFindingInEveryMode) {
@@ -364,7 +383,7 @@ TEST_P(TranslationFile, IsCompleteAndConsistent) {
     EXPECT_TRUE(repeated.empty()) << "repeated: " << nlohmann::json(repeated).dump();
 
     const KeyList& keys = collectedKeys();
-    std::vector<std::string> unknown, badValue, badMarkers;
+    std::vector<std::string> unknown, badValue, badMarkers, badVerbatim;
     for (const auto& [key, value] : parsed.items()) {
         if (!keys.contains(key)) unknown.push_back(key);
         if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
@@ -380,10 +399,13 @@ TEST_P(TranslationFile, IsCompleteAndConsistent) {
         got.erase(std::unique(got.begin(), got.end()), got.end());
         if (want != got || std::count(key.begin(), key.end(), '\n') != std::count(translated.begin(), translated.end(), '\n'))
             badMarkers.push_back(key + " => " + translated);
+        if (verbatimParts(key) != verbatimParts(translated)) badVerbatim.push_back(key + " => " + translated);
     }
     EXPECT_TRUE(unknown.empty()) << "keys the application never asks for: " << nlohmann::json(unknown).dump(2);
     EXPECT_TRUE(badValue.empty()) << "empty or not text: " << nlohmann::json(badValue).dump(2);
     EXPECT_TRUE(badMarkers.empty()) << "placeholders or line breaks differ: " << nlohmann::json(badMarkers).dump(2);
+    EXPECT_TRUE(badVerbatim.empty()) << "numbers, addresses or names not kept as written: "
+                                     << nlohmann::json(badVerbatim).dump(2);
 
     std::vector<std::string> missing;
     for (const auto& key : keys.keys()) {
