@@ -10,6 +10,7 @@
 #define TARNWICK_SSE2 1
 #endif
 
+#include "core/memory.h"
 #include "core/text.h"
 #include "import/workbook.h"
 
@@ -144,33 +145,46 @@ char detectDelimiter(std::string_view text) {
     return kCandidates[best];
 }
 
-RowList parseCsvRows(std::string_view text, char delimiter) {
+RowList parseCsvRows(std::string_view text, char delimiter) { return parseCsvRows(largeCopy(text), delimiter); }
+
+RowList parseCsvRows(std::string&& text, char delimiter) {
+    // The cells are spans of the text itself. A quoted cell is unquoted in
+    // place: its text never grows, so it fits where it was written. Copying
+    // each short field into a second buffer cost more than the parse.
+    std::string buffer = std::move(text);
     RowList rows;
-    // Guesses from typical contact lists (a cell per 16 bytes, a row per 64),
-    // so the buffers rarely grow; growing a 16 MB vector costs more than the parse.
-    rows.reserve(text.size(), text.size() / 16, text.size() / 64);
+    rows.reserveCells(buffer.size() / 16, buffer.size() / 64);
+    char* const base = buffer.data();
+    const char* p = base;
+    const char* const end = base + buffer.size();
+
     bool rowHasContent = false;
-    bool inQuotes = false;
     // Cells right of the header's width never reach the table; a row keeps at
     // most one of them, so that a row with text only out there is not taken
     // for blank. The header itself is kept up to the column limit.
     bool keptBeyond = false;
+    const char* cellBegin = p;
+    char* out = nullptr;  // the end of the unquoted text once the cell met a quote
 
-    const auto endField = [&] {
-        const bool blank = isBlank(rows.openCell());
+    const auto endField = [&](const char* cellEnd, bool lastInRow) {
+        if (out != nullptr) cellEnd = out;
+        if (lastInRow && cellEnd > cellBegin && cellEnd[-1] == '\r') --cellEnd;
+        const std::string_view cell(cellBegin, static_cast<std::size_t>(cellEnd - cellBegin));
+        const bool blank = isBlank(cell);
         if (!blank) rowHasContent = true;
         const std::size_t limit = rows.size() == 0 ? kMaxColumns : rows.cellCount(0);
-        if (rows.openRowWidth() < limit || (!blank && !keptBeyond && rows.size() > 0)) {
-            if (rows.openRowWidth() >= limit) keptBeyond = true;
-            rows.closeCell();
+        const std::size_t column = rows.openRowWidth();
+        if (column < limit || (!blank && !keptBeyond && rows.size() > 0)) {
+            if (column >= limit) keptBeyond = true;
+            const std::size_t begin = static_cast<std::size_t>(cellBegin - base);
+            rows.appendCellAt(column, {begin, begin + cell.size()});
         } else {
-            rows.closeCellEmpty();
+            rows.appendCellAt(column, {});
         }
+        out = nullptr;
     };
-    const auto endRow = [&] {
-        const std::string_view last = rows.openCell();
-        if (!last.empty() && last.back() == '\r') rows.dropOpenCellBack();
-        endField();
+    const auto endRow = [&](const char* cellEnd) {
+        endField(cellEnd, true);
         if (!rowHasContent) {
             rows.discardOpenRow();
         } else {
@@ -181,19 +195,25 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
         rowHasContent = false;
         keptBeyond = false;
     };
+    // Copies a run of the cell's text to its unquoted place.
+    const auto keep = [&](const char* from, const char* to) {
+        if (out == nullptr) return;
+        std::memmove(out, from, static_cast<std::size_t>(to - from));
+        out += to - from;
+    };
 
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    bool inQuotes = false;
     while (p < end) {
         if (inQuotes) {
             const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
             if (q == nullptr) {
-                rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(end - p)));
-                break;  // an unterminated quote runs to the end of the text
+                keep(p, end);  // an unterminated quote runs to the end of the text
+                p = end;
+                break;
             }
-            rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(q - p)));
+            keep(p, q);
             if (q + 1 < end && q[1] == '"') {
-                rows.appendToOpenCell('"');
+                *out++ = '"';
                 p = q + 2;
             } else {
                 inQuotes = false;
@@ -202,20 +222,28 @@ RowList parseCsvRows(std::string_view text, char delimiter) {
             continue;
         }
         // Outside quotes only a quote, a line feed or the delimiter changes the
-        // state; everything between them is copied as one run.
+        // state; everything between them stays where it is.
         const char* q = findSpecial(p, end, delimiter);
-        rows.appendToOpenCell(std::string_view(p, static_cast<std::size_t>(q - p)));
-        if (q == end) break;
+        keep(p, q);
+        if (q == end) {
+            p = end;
+            break;
+        }
         if (*q == '"') {
+            // The text before the quote is already in place; the unquoted
+            // text goes on from where the quote stood.
+            if (out == nullptr) out = base + (q - base);
             inQuotes = true;
         } else if (*q == '\n') {
-            endRow();
+            endRow(q);
         } else {
-            endField();
+            endField(q, false);
         }
         p = q + 1;
+        if (!inQuotes) cellBegin = p;
     }
-    endRow();
+    endRow(p);
+    rows.adoptChars(std::move(buffer));
     return rows;
 }
 
@@ -245,24 +273,37 @@ ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::opt
     }
 
     // Cells keep pointing into the rows' buffer; trimming only moves the span
-    // ends, and a cell left empty is not stored at all.
-    std::vector<GridCell> cells;
-    cells.reserve(rows.storedCells());
-    std::vector<std::size_t> rowStarts{0};
-    rowStarts.reserve(rows.size());
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const auto [first, last] = rows.stored(r);
-        if (std::all_of(first, last, [&](const GridCell& c) { return isBlank(rows.text(c)); })) continue;
+    // ends, and a cell left empty is not stored at all. The reader's cell and
+    // row-end vectors are filtered in place: the kept entries never overtake
+    // the ones still to be read, and a second copy of a 200,000-row list
+    // would cost more in fresh pages than the filtering itself.
+    std::string chars = rows.releaseChars();
+    std::vector<GridCell> cells = rows.releaseCells();
+    std::vector<std::size_t> rowStarts = rows.releaseRowEnds();
+    const std::string_view all(chars);
+    const auto text = [&](const GridCell& c) { return all.substr(c.begin, c.length); };
+    std::size_t kept = 0;
+    std::size_t keptRows = 0;
+    std::size_t rowBegin = rowStarts[0];  // the header row's cells are dropped
+    for (std::size_t r = 1; r < rowStarts.size(); ++r) {
+        const std::size_t rowEnd = rowStarts[r];
+        const GridCell* first = cells.data() + rowBegin;
+        const GridCell* last = cells.data() + rowEnd;
+        rowBegin = rowEnd;
+        if (std::all_of(first, last, [&](const GridCell& c) { return isBlank(text(c)); })) continue;
         for (const GridCell* c = first; c != last && c->column < width; ++c) {
-            const std::string_view cell = rows.text(*c);
+            const std::string_view cell = text(*c);
             const std::string_view trimmed = trimView(cell);
             if (trimmed.empty()) continue;
             const std::size_t begin = c->begin + static_cast<std::size_t>(trimmed.data() - cell.data());
-            cells.push_back({begin, static_cast<std::uint32_t>(trimmed.size()), c->column});
+            cells[kept++] = {begin, static_cast<std::uint32_t>(trimmed.size()), c->column};
         }
-        rowStarts.push_back(cells.size());
+        rowStarts[++keptRows] = kept;
     }
-    table.cells = TextGrid(width, rows.releaseChars(), std::move(cells), std::move(rowStarts));
+    rowStarts[0] = 0;
+    rowStarts.resize(keptRows + 1);
+    cells.resize(kept);
+    table.cells = TextGrid(width, std::move(chars), std::move(cells), std::move(rowStarts));
     return table;
 }
 
@@ -283,7 +324,9 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::
     }
     std::string storage;
     const std::string_view text = decodeCsvView(bytes, storage);
-    return buildParsedTable(parseCsvRows(text, detectDelimiter(text)), fileName, std::nullopt);
+    const char delimiter = detectDelimiter(text);
+    std::string owned = text.data() == storage.data() ? std::move(storage) : largeCopy(text);
+    return buildParsedTable(parseCsvRows(std::move(owned), delimiter), fileName, std::nullopt);
 }
 
 std::optional<std::size_t> ParsedTable::columnIndex(std::string_view key) const {

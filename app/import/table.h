@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/text_grid.h"
 
 namespace tarnwick {
@@ -101,15 +102,20 @@ public:
         openWidth_ = 0;
     }
 
-    void reserve(std::size_t chars, std::size_t cells = 0, std::size_t rows = 0) {
-        chars_.reserve(chars);
-        cells_.reserve(cells);
+    void reserve(std::size_t chars) { chars_.reserve(chars); }
+    void reserveCells(std::size_t cells, std::size_t rows) {
+        reserveLarge(cells_, cells);
         rowEnds_.reserve(rows);
         widths_.reserve(rows);
     }
-    std::size_t storedCells() const { return cells_.size(); }
     // Hands the buffer to a table that keeps spans into it.
     std::string releaseChars() { return std::move(chars_); }
+    // The stored cells and each row's end among them, for a table that
+    // filters them in place instead of copying.
+    // Takes a buffer the caller filled, whose spans it passes to appendCellAt.
+    void adoptChars(std::string chars) { chars_ = std::move(chars); }
+    std::vector<GridCell> releaseCells() { return std::move(cells_); }
+    std::vector<std::size_t> releaseRowEnds() { return std::move(rowEnds_); }
 
 private:
     std::string chars_;

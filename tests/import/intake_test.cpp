@@ -58,6 +58,79 @@ TEST(CsvGrammar, RowsAndFields) {
     for (const auto& c : cases) EXPECT_EQ(rowsOf(parseCsvRows(c.text, c.delimiter)), c.rows) << c.name;
 }
 
+// A byte-at-a-time reading of the same grammar, kept simple on purpose: the
+// reader under test unquotes in place and skips runs, which is where it can
+// go wrong.
+Rows referenceRows(std::string_view text, char delimiter) {
+    Rows rows;
+    std::vector<std::string> row;
+    std::string cell;
+    bool inQuotes = false;
+    const auto isBlankText = [](const std::string& s) {
+        return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+    };
+    const auto endRow = [&] {
+        if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+        row.push_back(cell);
+        cell.clear();
+        bool content = false;
+        for (const auto& c : row) content = content || !isBlankText(c);
+        if (content) {
+            if (!rows.empty()) {
+                // Right of the header only the first non-blank cell is kept.
+                bool kept = false;
+                for (std::size_t c = rows[0].size(); c < row.size(); ++c) {
+                    if (kept || isBlankText(row[c])) row[c].clear();
+                    else kept = true;
+                }
+            }
+            rows.push_back(row);
+        }
+        row.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c != '"') cell += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"') cell += '"', ++i;
+            else inQuotes = false;
+        } else if (c == '"') {
+            inQuotes = true;
+        } else if (c == '\n') {
+            endRow();
+        } else if (c == delimiter) {
+            row.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    endRow();
+    return rows;
+}
+
+TEST(CsvGrammar, AgreesWithAByteAtATimeReading) {
+    // Short texts over an alphabet of the characters that matter, long enough
+    // runs of plain text to cross the sixteen-byte steps of the scanner.
+    const std::string alphabet = "a \",;\n\r\"x\tb";
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t length = next() % 48;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (next() % 8 == 0) text.append(next() % 20, 'p');
+            text += alphabet[next() % alphabet.size()];
+        }
+        const char delimiter = round % 2 ? ',' : ';';
+        ASSERT_EQ(rowsOf(parseCsvRows(text, delimiter)), referenceRows(text, delimiter))
+            << "text: \"" << text << "\"";
+    }
+}
+
 TEST(CsvGrammar, RowLimitCountsNonBlankRowsOnly) {
     std::string text = "email\n";
     for (std::size_t i = 0; i < kMaxDataRows; ++i) text += "a@b.io\n\n";
