@@ -113,6 +113,19 @@ qt_add_qml_module(app
   QML_FILES ${TARNWICK_QML_FILES}
   RESOURCES ${TARNWICK_ICON_FILES})
 
+# The translation files ship in data/ beside app.so, the first folder
+# loadAssetText reads; a copy of data/ then needs no checkout beside it.
+file(GLOB TARNWICK_L10N_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/l10n/*.json)
+set(TARNWICK_L10N_COPIES)
+foreach(file IN LISTS TARNWICK_L10N_FILES)
+  get_filename_component(name ${file} NAME)
+  set(copy ${CMAKE_BINARY_DIR}/data/assets/l10n/${name})
+  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
+  list(APPEND TARNWICK_L10N_COPIES ${copy})
+endforeach()
+add_custom_target(tarnwick_l10n_assets DEPENDS ${TARNWICK_L10N_COPIES})
+add_dependencies(app tarnwick_l10n_assets)
+
 # ---- the Linux host -----------------------------------------------------
 if(UNIX AND NOT APPLE)
   add_executable(tarnwick host/linux/main.cpp)
