@@ -1,11 +1,16 @@
 #include "cleaning/clean.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cleaning/address.h"
 #include "cleaning/domains.h"
 #include "cleaning/texts.h"
+#include "core/memory.h"
 #include "core/text.h"
 
 namespace tarnwick {
@@ -18,6 +23,67 @@ std::string optionOr(const OptionValues& options, const std::string& key, const 
 }
 
 std::string str(std::size_t n) { return std::to_string(n); }
+
+// The first row of each duplicate key. The keys share one buffer and the
+// table is open-addressed: a map with a heap node and a heap string per
+// address spent more time allocating than the cleaning spent checking.
+class FirstRowIndex {
+public:
+    explicit FirstRowIndex(std::size_t expected) {
+        std::size_t capacity = 64;
+        while (capacity < expected * 2) capacity <<= 1;
+        reserveLarge(slots_, capacity);
+        slots_.resize(capacity);
+        keys_.reserve(expected * 24);
+        adviseHugePages(keys_.data(), keys_.capacity());
+    }
+
+    // The first row stored for `key`, and whether it is `row`, stored now.
+    std::pair<std::size_t, bool> insert(std::string_view key, std::size_t row) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.row == 0) {
+                slot = {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()),
+                        static_cast<std::uint32_t>(row)};
+                keys_.append(key);
+                ++count_;
+                return {row, true};
+            }
+            if (slot.length == key.size() && std::string_view(keys_).substr(slot.offset, slot.length) == key) {
+                return {slot.row, false};
+            }
+        }
+    }
+
+private:
+    // 32-bit fields: the keys come from at most 200,000 addresses of a
+    // file far below 4 GiB.
+    struct Slot {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint32_t row = 0;  // 0: free (data rows are numbered from 2)
+    };
+
+    static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.row == 0) continue;
+            std::size_t i = hash(std::string_view(keys_).substr(slot.offset, slot.length)) & mask;
+            while (slots_[i].row != 0) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::string keys_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -48,8 +114,7 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
     const auto nameColumn = nameKey.empty() ? std::nullopt : table.columnIndex(nameKey);
 
     std::size_t empty = 0, typos = 0, invalid = 0, disposable = 0, duplicates = 0, roles = 0;
-    std::unordered_map<std::string, std::size_t> firstRowOf;
-    firstRowOf.reserve(rows);
+    FirstRowIndex firstRowOf(rows);
 
     ResultTable cleanTable{texts::kCleanListTitle, {"Email", "Name", "Domain", "Note"}, TextGrid(4), std::nullopt};
     ResultTable removedTable{texts::kRemovedTitle, {"Row", "Name", "Original", "Reason"}, TextGrid(4),
@@ -102,9 +167,9 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
             ++disposable;
             continue;
         }
-        const auto [first, isNew] = firstRowOf.try_emplace(duplicateKey(address), ParsedTable::rowNumber(r));
+        const auto [firstRow, isNew] = firstRowOf.insert(duplicateKey(address), ParsedTable::rowNumber(r));
         if (!isNew) {
-            reason.assign(texts::kReasonDuplicateOf).append(str(first->second));
+            reason.assign(texts::kReasonDuplicateOf).append(str(firstRow));
             remove(reason, Severity::low);
             ++duplicates;
             continue;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/memory.h"
+
 namespace tarnwick {
 
 // Where one cell's text lies in a grid's character buffer.
@@ -78,9 +80,10 @@ public:
     }
 
     void reserve(std::size_t rows, std::size_t chars) {
-        cells_.reserve(rows * columns_);
+        reserveLarge(cells_, rows * columns_);
         rowStarts_.reserve(rows + 1);
         chars_.reserve(chars);
+        adviseHugePages(chars_.data(), chars_.capacity());
     }
 
 private:
