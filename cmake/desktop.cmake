@@ -12,15 +12,24 @@ endif()
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Qml Quick QuickControls2 Test)
 
 # ---- engine -------------------------------------------------------------
+# On Windows the view lives inside the host's own window (engine_win.cpp);
+# elsewhere the engine owns a top-level window.
+if(WIN32)
+  set(TARNWICK_ENGINE_SOURCE platform/engine/engine_win.cpp)
+else()
+  set(TARNWICK_ENGINE_SOURCE platform/engine/engine_qt.cpp)
+endif()
 add_library(tarnwick_engine SHARED
   platform/engine/tarnwick_engine.h
   platform/engine/tarnwick_app_abi.h
-  platform/engine/engine_qt.cpp)
+  ${TARNWICK_ENGINE_SOURCE})
 target_include_directories(tarnwick_engine PUBLIC platform/engine)
 target_compile_definitions(tarnwick_engine PRIVATE TARNWICK_ENGINE_BUILD)
 target_link_libraries(tarnwick_engine PRIVATE Qt6::Widgets Qt6::Quick Qt6::Qml)
 
 # ---- plug-ins -----------------------------------------------------------
+# The Windows plug-ins are built by host/windows with the host.
+if(NOT WIN32)
 add_library(tarnwick_settings_store SHARED platform/plugins/settings_store/settings_store_plugin.cpp)
 target_include_directories(tarnwick_settings_store PUBLIC platform/plugins/settings_store)
 target_link_libraries(tarnwick_settings_store PUBLIC tarnwick_engine PRIVATE nlohmann_json::nlohmann_json)
@@ -28,6 +37,7 @@ target_link_libraries(tarnwick_settings_store PUBLIC tarnwick_engine PRIVATE nlo
 add_library(tarnwick_url_launcher SHARED platform/plugins/url_launcher/url_launcher_plugin.cpp)
 target_include_directories(tarnwick_url_launcher PUBLIC platform/plugins/url_launcher)
 target_link_libraries(tarnwick_url_launcher PUBLIC tarnwick_engine PRIVATE Threads::Threads)
+endif()
 
 # ---- the application library: data/app.so -----------------------------
 set(TARNWICK_APP_SOURCES
@@ -137,7 +147,7 @@ if(UNIX AND NOT APPLE)
 endif()
 
 # ---- screen and platform tests (offscreen) ---------------------------
-if(TARNWICK_BUILD_TESTS)
+if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   enable_testing()
   set(TARNWICK_QT_TEST_ENV
     QT_QPA_PLATFORM=offscreen
