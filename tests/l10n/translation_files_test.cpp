@@ -140,28 +140,45 @@ std::vector<Token> lex(std::string_view src) {
     return tokens;
 }
 
-// The first argument of every tr()/qsTr() call that is a literal text:
-// one literal, or several joined by "+" (QML) or written side by side (C++).
-// A call whose first argument is not wholly literal is a run-time text.
-std::vector<std::string> literalTrKeys(std::string_view source) {
+// The first arguments of the tr()/qsTr() calls in a source: a literal text
+// is one literal, or several joined by "+" (QML) or written side by side
+// (C++); any other argument is a run-time text, kept as its tokens.
+// A declaration of tr itself ("tr(const QString& text") is no call.
+struct TrCalls {
+    std::vector<std::string> literals;
+    std::vector<std::string> expressions;
+};
+
+TrCalls trCalls(std::string_view source) {
     const std::vector<Token> t = lex(source);
-    std::vector<std::string> keys;
+    TrCalls calls;
     for (std::size_t i = 0; i + 2 < t.size(); ++i) {
         if (t[i].kind != Token::word || (t[i].value != "tr" && t[i].value != "qsTr")) continue;
         if (t[i + 1].kind != Token::punct || t[i + 1].value != "(") continue;
-        std::size_t j = i + 2;
-        std::string key;
-        bool literal = false;
-        while (j < t.size() && t[j].kind == Token::text) {
-            key += t[j].value;
-            literal = true;
-            ++j;
-            if (j + 1 < t.size() && t[j].kind == Token::punct && t[j].value == "+" && t[j + 1].kind == Token::text) ++j;
+        // The first argument: up to a "," or ")" outside brackets.
+        std::size_t end = i + 2;
+        for (int depth = 0; end < t.size(); ++end) {
+            const Token& token = t[end];
+            if (token.kind != Token::punct) continue;
+            if (depth == 0 && (token.value == "," || token.value == ")")) break;
+            if (token.value == "(" || token.value == "[" || token.value == "{") ++depth;
+            if (token.value == ")" || token.value == "]" || token.value == "}") --depth;
         }
-        if (literal && j < t.size() && t[j].kind == Token::punct && (t[j].value == ")" || t[j].value == ","))
-            keys.push_back(key);
+        std::string key, expression;
+        bool literal = true, declaration = false;
+        for (std::size_t j = i + 2; j < end; ++j) {
+            const bool joiner = t[j].kind == Token::punct && t[j].value == "+" && t[j - 1].kind == Token::text &&
+                                j + 1 < end && t[j + 1].kind == Token::text;
+            literal = literal && (t[j].kind == Token::text ? true : joiner);
+            declaration = declaration || (t[j].kind == Token::word && t[j - 1].kind == Token::word);
+            if (t[j].kind == Token::text) key += t[j].value;
+            expression += t[j].kind == Token::text ? nlohmann::json(t[j].value).dump() : t[j].value;
+        }
+        if (declaration || end == i + 2) continue;
+        if (literal) calls.literals.push_back(key);
+        else calls.expressions.push_back(expression);
     }
-    return keys;
+    return calls;
 }
 
 std::string readFile(const fs::path& path) {
@@ -171,16 +188,30 @@ std::string readFile(const fs::path& path) {
     return out.str();
 }
 
-void addSourceKeys(KeyList& keys) {
+// The application's C++ and QML files, in a stable order for the written list.
+std::vector<fs::path> sourceFiles() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / "app")) {
         const auto ext = entry.path().extension();
         if (entry.is_regular_file() && (ext == ".qml" || ext == ".cpp" || ext == ".h")) files.push_back(entry.path());
     }
-    std::sort(files.begin(), files.end());  // a stable order for the written list
-    for (const auto& file : files)
-        for (const auto& key : literalTrKeys(readFile(file))) keys.add(key);
+    std::sort(files.begin(), files.end());
+    return files;
 }
+
+void addSourceKeys(KeyList& keys) {
+    for (const auto& file : sourceFiles())
+        for (const auto& key : trCalls(readFile(file)).literals) keys.add(key);
+}
+
+// The run-time texts that reach tr() in the sources, each collected below
+// from where it comes: the descriptor (the form's heading, description and
+// run button; the form model's slot and option texts) and the outcome (the
+// results view's summary, findings, metric labels, table title, headers).
+const std::set<std::string> kCollectedRuntimeTexts = {
+    "Controller.tagline", "Controller.description", "Controller.runLabel", "text",
+    "results.summary", "card.title", "card.detail", "tile.label", "results.tableTitle", "cell.display",
+};
 
 // ---- texts that reach tr() at run time ---------------------------------
 
@@ -293,27 +324,54 @@ std::vector<std::string> verbatimParts(const std::string& text) {
 
 // ---- the collector itself ----------------------------------------------
 
-TEST(TranslationKeys, LiteralsAtTrCallsAreFound) {
+TEST(TranslationKeys, TrCallsAreFound) {
     const struct {
         const char* source;
-        std::vector<std::string> keys;
+        std::vector<std::string> literals;
+        std::vector<std::string> expressions;
     } cases[] = {
-        {R"(text: Translator.tr("Search rows"))", {"Search rows"}},
-        {R"(ToolTip.text: Translator.tr('Language'))", {"Language"}},
-        {R"(Translator.tr("Add your file.\nTry \"Sample\"."))", {"Add your file.\nTry \"Sample\"."}},
+        {R"(text: Translator.tr("Search rows"))", {"Search rows"}, {}},
+        {R"(ToolTip.text: Translator.tr('Language'))", {"Language"}, {}},
+        {R"(Translator.tr("Add your file.\nTry \"Sample\"."))", {"Add your file.\nTry \"Sample\"."}, {}},
         {R"(Translator.tr("Version {v} is ready.",
                  { v: notice.version, cur: Updates.appVersion }))",
-         {"Version {v} is ready."}},
-        {R"(Translator.tr("Two " + "parts"))", {"Two parts"}},
-        {R"(label: qsTr("Old style") + tr("\u00e9t\u00e9"))", {"Old style", "\xC3\xA9t\xC3\xA9"}},
-        {"entries << q(tr(\"Side \"\n \"by side\"));", {"Side by side"}},
-        // Not a tr call, not a literal, or not wholly literal.
-        {R"(s.substr(1); str("x"); Translator.tr(card.title); Translator.tr("Hi " + name))", {}},
+         {"Version {v} is ready."}, {}},
+        {R"(Translator.tr("Two " + "parts"))", {"Two parts"}, {}},
+        {R"(label: qsTr("Old style") + tr("\u00e9t\u00e9"))", {"Old style", "\xC3\xA9t\xC3\xA9"}, {}},
+        {"entries << q(tr(\"Side \"\n \"by side\"));", {"Side by side"}, {}},
+        // Run-time texts, as their tokens.
+        {R"(Translator.tr(card.title); Translator.tr("Hi " + name); tr(f(a, b)))", {},
+         {"card.title", "\"Hi \"+name", "f(a,b)"}},
+        // Not a call of tr, a declaration of it, or commented out.
+        {R"(s.substr(1); str("x"); QString tr(const QString& text) const;)", {}, {}},
         {R"(// Translator.tr("commented out")
             /* tr("also out") */ Translator.tr("kept"))",
-         {"kept"}},
+         {"kept"}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(literalTrKeys(c.source), c.keys) << c.source;
+    for (const auto& c : cases) {
+        const TrCalls calls = trCalls(c.source);
+        EXPECT_EQ(calls.literals, c.literals) << c.source;
+        EXPECT_EQ(calls.expressions, c.expressions) << c.source;
+    }
+}
+
+// A new tr(someText) in the screens needs its texts collected here, or
+// the files would pass while the screen shows English.
+TEST(TranslationKeys, EveryRunTimeTextAtATrCallIsCollected) {
+    std::vector<std::string> unknown;
+    std::set<std::string> seen;
+    for (const auto& file : sourceFiles()) {
+        for (const auto& expression : trCalls(readFile(file)).expressions) {
+            seen.insert(expression);
+            if (!kCollectedRuntimeTexts.count(expression))
+                unknown.push_back(fs::relative(file, kSourceDir).string() + ": tr(" + expression + ")");
+        }
+    }
+    EXPECT_TRUE(unknown.empty()) << "texts passed to tr that the key list does not collect:\n"
+                                 << nlohmann::json(unknown).dump(2);
+    // And one that is gone leaves a stale entry above.
+    for (const auto& expression : kCollectedRuntimeTexts)
+        EXPECT_TRUE(seen.count(expression)) << "no tr(" << expression << ") in the sources any more";
 }
 
 TEST(TranslationKeys, VerbatimPartsOfAText) {
