@@ -441,7 +441,9 @@ TEST_P(TranslationFile, IsCompleteAndConsistent) {
     EXPECT_TRUE(repeated.empty()) << "repeated: " << nlohmann::json(repeated).dump();
 
     const KeyList& keys = collectedKeys();
-    std::vector<std::string> unknown, badValue, badMarkers, badVerbatim;
+    // Arabic and Urdu write their own comma, semicolon and question mark.
+    const bool rightToLeft = languageFor(code).rightToLeft;
+    std::vector<std::string> unknown, badValue, badMarkers, badVerbatim, latinPunctuation;
     for (const auto& [key, value] : parsed.items()) {
         if (!keys.contains(key)) unknown.push_back(key);
         if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
@@ -458,10 +460,12 @@ TEST_P(TranslationFile, IsCompleteAndConsistent) {
         if (want != got || std::count(key.begin(), key.end(), '\n') != std::count(translated.begin(), translated.end(), '\n'))
             badMarkers.push_back(key + " => " + translated);
         if (verbatimParts(key) != verbatimParts(translated)) badVerbatim.push_back(key + " => " + translated);
+        if (rightToLeft && translated.find_first_of(",;?") != std::string::npos) latinPunctuation.push_back(translated);
     }
     EXPECT_TRUE(unknown.empty()) << "keys the application never asks for: " << nlohmann::json(unknown).dump(2);
     EXPECT_TRUE(badValue.empty()) << "empty or not text: " << nlohmann::json(badValue).dump(2);
     EXPECT_TRUE(badMarkers.empty()) << "placeholders or line breaks differ: " << nlohmann::json(badMarkers).dump(2);
+    EXPECT_TRUE(latinPunctuation.empty()) << "use \u060C \u061B \u061F: " << nlohmann::json(latinPunctuation).dump(2);
     EXPECT_TRUE(badVerbatim.empty()) << "numbers, addresses or names not kept as written: "
                                      << nlohmann::json(badVerbatim).dump(2);
 
