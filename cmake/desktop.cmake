@@ -171,6 +171,17 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   tarnwick_qt_test(theme_qttest app)
   tarnwick_qt_test(platform_services_qttest app)
   tarnwick_qt_test(page_qttest app)
+  tarnwick_qt_test(update_qttest app)
+
+  # End to end in a real window: the xcb platform on a private Xvfb, input
+  # sent through the X server (XTEST). Skipped only where no X server starts.
+  find_package(X11 REQUIRED COMPONENTS Xtst)
+  add_executable(window_e2e tests/e2e/window_e2e.cpp)
+  set_target_properties(window_e2e PROPERTIES AUTOMOC ON)
+  target_link_libraries(window_e2e PRIVATE app Qt6::Test X11::X11 X11::Xtst)
+  add_test(NAME window_e2e COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xvfb_run.sh $<TARGET_FILE:window_e2e>)
+  set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+    ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false")
 
   # qmllint needs the module's generated qmltypes, so it runs after the build.
   find_program(TARNWICK_QMLLINT qmllint PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin)

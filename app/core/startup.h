@@ -58,6 +58,7 @@ public:
 private:
     void createController();
     void loadRoot();
+    void runFromPage();
 
     QQmlEngine& engine_;
     QQuickView& view_;

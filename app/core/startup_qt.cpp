@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTimer>
@@ -109,7 +110,6 @@ void Application::createController() {
     controller_ = std::make_unique<ToolController>(cleaningTool(), *runner_);
     controllerAdapter_ = new ControllerAdapter(*controller_, this);
     if (options_.loadSample) controller_->loadSample();
-    if (options_.runSample) controller_->run();
 }
 
 void Application::loadRoot() {
@@ -117,6 +117,19 @@ void Application::loadRoot() {
     connect(theme_, &Theme::changed, &view_, [this] { view_.setColor(theme_->pageBackground()); });
     view_.setSource(QUrl(QString::fromLatin1(kRootQml)));
     theme_->setAnimated(true);
+    if (options_.runSample) runFromPage();
+}
+
+void Application::runFromPage() {
+    // As the run button would: a narrow window then opens its results page.
+    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
+        if (!item || item->objectName() == QLatin1String("toolPage")) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find(child)) return found;
+        return nullptr;
+    };
+    QQuickItem* page = find(view_.rootObject());
+    if (!page || !QMetaObject::invokeMethod(page, "runTool")) controller_->run();
 }
 
 }  // namespace tarnwick

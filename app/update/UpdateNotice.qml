@@ -41,6 +41,15 @@ Button {
     Keys.onEnterPressed: clicked()
     onClicked: dialog.open()
 
+    function openForScreenshot() {
+        if (check.available && check.takeOpenAtStart()) Qt.callLater(() => dialog.open())
+    }
+    Component.onCompleted: openForScreenshot()
+    Connections {
+        target: check
+        function onFinished() { notice.openForScreenshot() }
+    }
+
     background: Rectangle {
         radius: Theme.buttonRadius
         color: notice.pressed ? Qt.rgba(notice.orange.r, notice.orange.g, notice.orange.b, 0.16)
@@ -59,6 +68,10 @@ Button {
         focus: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         title: Translator.tr("Update available")
+        // As wide as the body, whose width comes from the window alone: the
+        // body's implicit width is its unwrapped length, and a body that
+        // took the dialog's width would loop through its wrapped height.
+        width: body.width + leftPadding + rightPadding
         padding: 24
         topPadding: 8
 
@@ -84,9 +97,7 @@ Button {
         Label {
             id: body
             objectName: "updateBody"
-            // The dialog takes its width from the body; a body that took
-            // the dialog's width would loop through the wrapped height.
-            width: 400
+            width: Math.max(232, Math.min(432, (dialog.parent ? dialog.parent.width : 528) - 96))
             wrapMode: Text.Wrap
             text: Translator.tr("Version {v} is ready. You have {cur}. Download it and install it over your present installation; your records stay as they are.",
                                 { v: check.version, cur: check.currentVersion })

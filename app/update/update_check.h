@@ -54,6 +54,9 @@ public:
 
     // Hands the installer's address to the system's browser, unawaited.
     Q_INVOKABLE void downloadUpdate() const;
+    // Screenshot hook (TARNWICK_OPEN_UPDATE_DIALOG=1): true once per process,
+    // so the first header that shows the button opens its dialog.
+    Q_INVOKABLE bool takeOpenAtStart() const;
 
     void classBegin() override {}
     void componentComplete() override;

@@ -125,4 +125,11 @@ void UpdateCheck::downloadUpdate() const {
     services->openExternal(installerUrl(settings.downloadBaseUrl, product_.toStdString(), *settings.suffix));
 }
 
+bool UpdateCheck::takeOpenAtStart() const {
+    static bool taken = false;
+    if (taken || qEnvironmentVariableIntValue("TARNWICK_OPEN_UPDATE_DIALOG") != 1) return false;
+    taken = true;
+    return true;
+}
+
 }  // namespace tarnwick

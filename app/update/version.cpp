@@ -76,7 +76,9 @@ void UpdateChecker::checkForUpdate(const std::string& product, std::function<voi
         finish(product, std::nullopt);
         return;
     }
-    fetch_(versionFileUrl(baseUrl_, product), [this, product](std::optional<Response> response) {
+    fetch_(versionFileUrl(baseUrl_, product), [this, alive = std::weak_ptr<bool>(alive_), product](
+                                                      std::optional<Response> response) {
+        if (alive.expired()) return;
         Result result;
         if (response && response->status == 200) {
             const std::string published(trimView(response->body));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ private:
     std::string baseUrl_;
     std::optional<std::string> suffix_;
     std::map<std::string, Entry> entries_;
+    // An answer that arrives after this checker is gone is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarnwick

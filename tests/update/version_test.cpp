@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace tarnwick {
 namespace {
 
@@ -70,6 +72,16 @@ TEST(UpdateChecker, AnswersThatShowNothing) {
         ASSERT_TRUE(seen.has_value()) << c.name;
         EXPECT_FALSE(seen->has_value()) << c.name;
     }
+}
+
+TEST(UpdateChecker, AnAnswerAfterTheCheckerIsGoneIsDropped) {
+    FakeServer server;
+    bool called = false;
+    auto checker = std::make_unique<UpdateChecker>(server.fetch(), "https://dl.example/downloads/", "-setup.exe");
+    checker->checkForUpdate("tarnwick", [&](const UpdateChecker::Result&) { called = true; });
+    checker.reset();
+    server.pending.at(0)(UpdateChecker::Response{200, "2.0.0"});
+    EXPECT_FALSE(called);
 }
 
 TEST(UpdateChecker, NoInstallerMeansNoRequest) {
