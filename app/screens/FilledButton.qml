@@ -4,9 +4,13 @@ import QtQuick.Controls.Material
 import Tarnwick
 
 // The filled button of the theme: at least 48 by 48, corners of 10, label
-// at weight 600.
+// at weight 600. `toolTip` shows on hover and keyboard focus (it names the
+// shortcut, if any).
 Button {
     id: button
+
+    property string toolTip
+
     implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
     implicitWidth: Math.max(48, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: 20
@@ -14,6 +18,13 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     Material.foreground: Theme.onPrimary
+
+    Accessible.name: text
+    Accessible.description: toolTip
+
+    ToolTip.visible: toolTip !== "" && (hovered || visualFocus)
+    ToolTip.delay: 600
+    ToolTip.text: toolTip
 
     background: Rectangle {
         radius: Theme.buttonRadius

@@ -13,6 +13,7 @@ Rectangle {
     required property string detail
     required property color accent
 
+    objectName: "findingCard"
     implicitHeight: row.implicitHeight + 24
     radius: 12
     color: Theme.surface

@@ -125,13 +125,10 @@ Item {
             topInset: 0
             bottomInset: 0
             enabled: form.canRun
-            Accessible.name: text
-            Accessible.description: text + " (" + form.runShortcut + ")"
-            ToolTip.visible: hovered || visualFocus
-            ToolTip.delay: 600
-            ToolTip.text: text + " (" + form.runShortcut + ")"
-            Keys.onReturnPressed: if (enabled) clicked()
-            Keys.onEnterPressed: if (enabled) clicked()
+            toolTip: text + " (" + form.runShortcut + ")"
+            // Ctrl+Return belongs to the shortcut, which checks the same state.
+            Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
+            Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
             onClicked: form.runRequested()
             Layout.fillWidth: true
         }

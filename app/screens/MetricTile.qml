@@ -11,6 +11,7 @@ Rectangle {
     required property string value
     required property color accent
 
+    objectName: "metricTile"
     implicitHeight: 96
     radius: Theme.cardRadius
     color: Theme.surface

@@ -35,8 +35,9 @@ Button {
     ToolTip.delay: 600
     ToolTip.text: toolTip
 
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    // With Ctrl (or any modifier) the key is left to the window's shortcuts.
+    Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
 
     background: Rectangle {
         implicitHeight: 48

@@ -47,8 +47,9 @@ Rectangle {
                 Accessible.name: label
                 Accessible.checkable: true
                 Accessible.checked: selected
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+                // With Ctrl (or any modifier) the key is left to the window's shortcuts.
+                Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
                 // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
                 // tell that such ids are in scope there.
                 // qmllint disable unqualified

@@ -13,7 +13,11 @@ ComboBox {
     topInset: 0
     bottomInset: 0
 
-    Keys.onReturnPressed: popup.visible ? undefined : popup.open()
+    Keys.onReturnPressed: (event) => {
+        // With Ctrl (or any modifier) the key is left to the window's shortcuts.
+        event.accepted = event.modifiers === Qt.NoModifier && !popup.visible
+        if (event.accepted) popup.open()
+    }
 
     contentItem: Label {
         leftPadding: 14

@@ -1,0 +1,387 @@
+// The results view: its model against outcomes of every shape (limits,
+// chips, table switch, search, tints), and the parts that live in QML (tile
+// layout, the search field that belongs to the shown table, keyboard use).
+#include <QAccessible>
+#include <QQmlProperty>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "screen_fixture.h"
+#include "screens/results_model.h"
+
+using namespace tarnwick;
+
+namespace {
+
+Finding finding(Severity severity, int i) {
+    return {severity, "Finding " + std::to_string(i), std::to_string(i) + " rows need a look."};
+}
+
+QStringList field(const RecordListModel* model, const char* name) {
+    QStringList out;
+    for (const QVariantMap& record : model->items()) out << record.value(QLatin1String(name)).toString();
+    return out;
+}
+
+// The shown rows' first cells, header row left out.
+QStringList firstCells(const ResultRowsModel* rows) {
+    QStringList out;
+    for (int r = 1; r < rows->rowCount(); ++r) out << rows->data(rows->index(r, 0), Qt::DisplayRole).toString();
+    return out;
+}
+
+RunOutcome threeTables(std::size_t cleanRows) {
+    RunOutcome o;
+    o.metrics = {{"Rows", "254", Tone::neutral}, {"Clean, unique", std::to_string(cleanRows), Tone::good}};
+    o.summary = "A summary.";
+    o.tables.push_back(cleanList(cleanRows));
+    o.tables.push_back(makeTable("Removed", {"Row", "Name", "Original", "Reason"},
+                                 {{"7", "Ann", "ann@", "Not a valid email address"},
+                                  {"9", "Bo", "bo@gmial.com", "Domain typo (did you mean gmail.com?)"},
+                                  {"12", "Cy", "", "No email"}},
+                                 std::vector<Severity>{Severity::high, Severity::medium, Severity::low}));
+    o.tables.push_back(makeTable("Typos corrected", {"Row", "Name", "Original", "Corrected"},
+                                 {{"4", "Di", "di@hotmial.com", "di@hotmail.com"}}));
+    return o;
+}
+
+}  // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+
+    ScriptedServices services;
+    FixedTool tool;
+    std::unique_ptr<ScreenHarness> h;
+
+    void showOutcome(RunOutcome outcome) {
+        *tool.next = std::move(outcome);
+        h->controller->run();
+        QVERIFY(h->controller->outcome());
+    }
+    // Typing into whatever has the focus (QTest types strings into widgets only).
+    void type(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(h->window, *c);
+    }
+    bool shown(const QString& name) {
+        QQuickItem* found = h->item(name);
+        return found && found->isVisible();
+    }
+    void click(QQuickItem* target) {
+        QVERIFY(target && target->isVisible() && target->isEnabled());
+        QTest::mouseClick(h->window, Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        h = std::make_unique<ScreenHarness>(tool.spec(), services);
+        QVERIFY(h->show(QStringLiteral("ResultsView"), 1000, 2400));
+    }
+    void cleanupTestCase() { h.reset(); }
+
+    void init() {
+        h->controller->startOver();
+        h->resize(1000, 2400);
+    }
+
+    void emptyStateBeforeAnyRun() {
+        QVERIFY(shown("emptyState"));
+        QVERIFY(!shown("resultsScroll"));
+        QCOMPARE(h->item("emptyTitle")->property("text").toString(), QStringLiteral("Your results will appear here"));
+        showOutcome(threeTables(3));
+        QTRY_VERIFY(shown("resultsScroll"));
+        QVERIFY(!shown("emptyState"));
+    }
+
+    void tileLayout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("metrics");
+        QTest::addColumn<QList<int>>("perLine");
+        QTest::newRow("5 wide") << 1000 << 5 << QList<int>{3, 2};
+        QTest::newRow("5 at 701") << 701 << 5 << QList<int>{3, 2};
+        QTest::newRow("5 at 700") << 700 << 5 << QList<int>{2, 2, 1};
+        QTest::newRow("5 narrow") << 420 << 5 << QList<int>{2, 2, 1};
+        QTest::newRow("4 wide") << 1000 << 4 << QList<int>{4};
+        QTest::newRow("8 wide") << 977 << 8 << QList<int>{4, 4};
+        QTest::newRow("6 wide") << 839 << 6 << QList<int>{3, 3};
+    }
+    void tileLayout() {
+        QFETCH(int, width);
+        QFETCH(int, metrics);
+        QFETCH(QList<int>, perLine);
+        RunOutcome o;
+        for (int i = 0; i < metrics; ++i) o.metrics.push_back({"Metric " + std::to_string(i), "1", Tone::neutral});
+        showOutcome(o);
+        h->resize(width, 2400);
+        QList<QQuickItem*> tiles;
+        QTRY_COMPARE((tiles = findItems(h->root, QStringLiteral("metricTile"))).size(), metrics);
+        QQuickItem* area = h->item("metricTiles");
+        // New tiles start at the origin until the line layout places them.
+        QTRY_VERIFY(tiles[1]->x() > 0 || tiles[1]->y() > 0);
+        const auto lineLengths = [&] {
+            QList<int> lines;
+            qreal lastY = -1;
+            for (QQuickItem* tile : tiles) {
+                if (tile->y() != lastY) lines << 0;
+                lastY = tile->y();
+                ++lines.last();
+            }
+            return lines;
+        };
+        QTRY_COMPARE(lineLengths(), perLine);
+        QTRY_COMPARE(tiles.first()->width(), (area->width() - (perLine.first() - 1) * 8) / perLine.first());
+        for (QQuickItem* tile : tiles) {
+            // Equal widths, inside the pane.
+            QCOMPARE(tile->width(), tiles.first()->width());
+            QVERIFY(tile->x() + tile->width() <= area->width() + 0.5);
+        }
+        // 8 pixels apart.
+        QVERIFY(qAbs(tiles[1]->x() - tiles[0]->x() - tiles[0]->width() - 8) < 0.5);
+        // A full line spans the pane.
+        QVERIFY(qAbs(perLine.first() * tiles.first()->width() + (perLine.first() - 1) * 8 - area->width()) < 1);
+    }
+
+    void chipsOnlyForSeveritiesThatOccur() {
+        ResultsModel model;
+        RunOutcome o;
+        o.findings = {finding(Severity::low, 1), finding(Severity::high, 2), finding(Severity::medium, 3),
+                      finding(Severity::high, 4)};
+        showOutcome(o);
+        QCOMPARE(field(model.chips(), "label"), (QStringList{"High 2", "Medium 1", "Low 1"}));
+        QCOMPARE(field(model.findings(), "title").size(), 4);
+
+        o.findings = {finding(Severity::info, 1)};
+        showOutcome(o);
+        QCOMPARE(field(model.chips(), "label"), QStringList{"Info 1"});
+
+        o.findings.clear();
+        showOutcome(o);
+        QCOMPARE(model.chips()->count(), 0);
+        QVERIFY(!model.hasFindings());
+        QVERIFY(!shown("findings"));
+    }
+
+    void chipTogglesTheFilter() {
+        RunOutcome o;
+        o.findings = {finding(Severity::high, 1), finding(Severity::low, 2), finding(Severity::high, 3)};
+        showOutcome(o);
+        ResultsModel model;
+        QQuickItem* low = nullptr;
+        QTRY_VERIFY((low = h->item("chip_low")) && low->isVisible());
+        click(low);
+        QTRY_COMPARE(field(model.findings(), "title"), QStringList{"Finding 2"});
+        QCOMPARE(field(model.chips(), "selected"), (QStringList{"false", "true"}));
+        // The list in the view follows.
+        QTRY_COMPARE(findItems(h->item("findings"), QStringLiteral("findingCard")).size(), 1);
+        click(h->item("chip_low"));
+        QTRY_COMPARE(field(model.findings(), "title"), (QStringList{"Finding 1", "Finding 2", "Finding 3"}));
+        QCOMPARE(field(model.chips(), "selected"), (QStringList{"false", "false"}));
+        click(h->item("chip_high"));
+        QTRY_COMPARE(field(model.findings(), "title"), (QStringList{"Finding 1", "Finding 3"}));
+    }
+
+    void atMost300Findings_data() {
+        QTest::addColumn<int>("high");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("300") << 300 << 0 << "" << 300 << "";
+        QTest::newRow("301") << 301 << 0 << "" << 300 << "Showing 300 of 301. The printable report lists them all.";
+        QTest::newRow("filter under the limit") << 301 << 5 << "low" << 5 << "";
+        QTest::newRow("filter over the limit") << 2 << 450 << "low" << 300
+                                               << "Showing 300 of 450. The printable report lists them all.";
+    }
+    void atMost300Findings() {
+        QFETCH(int, high);
+        QFETCH(int, low);
+        QFETCH(QString, filter);
+        QFETCH(int, cards);
+        QFETCH(QString, note);
+        RunOutcome o;
+        for (int i = 0; i < high; ++i) o.findings.push_back(finding(Severity::high, i));
+        for (int i = 0; i < low; ++i) o.findings.push_back(finding(Severity::low, high + i));
+        showOutcome(o);
+        ResultsModel model;
+        if (!filter.isEmpty()) model.toggleSeverityFilter(filter);
+        QCOMPARE(model.findings()->count(), cards);
+        QCOMPARE(model.findingsNote(), note);
+        // In outcome order, from the first of the filter's findings.
+        QCOMPARE(model.findings()->get(0).value("title").toString(),
+                 QStringLiteral("Finding %1").arg(filter.isEmpty() ? 0 : high));
+        QTRY_COMPARE(h->item("findingsNote")->isVisible(), !note.isEmpty());
+        QCOMPARE(h->item("findingsNote")->property("text").toString(), note);
+    }
+
+    void atMost200Rows() {
+        showOutcome(threeTables(250));
+        ResultsModel model;
+        QCOMPARE(model.matchCount(), 250);
+        QCOMPARE(model.rows()->rowCount(), 201);  // the header row and 200 rows
+        QCOMPARE(firstCells(model.rows()).first(), QStringLiteral("user1@example.com"));
+        QCOMPARE(firstCells(model.rows()).last(), QStringLiteral("user200@example.com"));
+        QCOMPARE(model.rowNote(), QStringLiteral("Showing 200 of 250 rows. Export the CSV for all of them."));
+        QTRY_VERIFY(shown("rowNote"));
+
+        // Narrowed to 111 matches (user1, user10-19, user100-199): all shown, no note.
+        model.setSearch(QStringLiteral("user1"));
+        QCOMPARE(model.matchCount(), 111);
+        QCOMPARE(model.rows()->rowCount(), 112);
+        QVERIFY(model.rowNote().isEmpty());
+        QTRY_VERIFY(!shown("rowNote"));
+
+        // 201 matches: the note names the count of matching rows, not of the table.
+        model.setSearch(QStringLiteral("example"));
+        QCOMPARE(model.rowNote(), QStringLiteral("Showing 200 of 250 rows. Export the CSV for all of them."));
+        model.setSearch(QStringLiteral("1"));  // the rows whose number holds a 1
+        int withOne = 0;
+        for (int i = 1; i <= 250; ++i) withOne += QString::number(i).contains('1') ? 1 : 0;
+        QCOMPARE(model.matchCount(), withOne);
+        QVERIFY(model.rowNote().isEmpty());
+    }
+
+    void searchIgnoresCaseAndSurroundingSpaces_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("capitals") << 0 << "USER25@" << QStringList{"user25@example.com"};
+        QTest::newRow("spaces around") << 0 << "  Person 24  " << QStringList{"user24@example.com"};
+        QTest::newRow("inner space counts") << 0 << "person 2 4" << QStringList{};
+        QTest::newRow("row number") << 1 << "12" << QStringList{"12"};
+        QTest::newRow("reason") << 1 << "DID YOU MEAN" << QStringList{"9"};
+        QTest::newRow("only spaces") << 1 << "   " << QStringList{"7", "9", "12"};
+    }
+    void searchIgnoresCaseAndSurroundingSpaces() {
+        QFETCH(int, table);
+        QFETCH(QString, search);
+        QFETCH(QStringList, first);
+        showOutcome(threeTables(30));
+        ResultsModel model;
+        model.selectTable(table);
+        model.setSearch(search);
+        // The controller keeps the text as typed; the model trims for matching.
+        QCOMPARE(QString::fromStdString(h->controller->searchText()), search);
+        QCOMPARE(firstCells(model.rows()), first);
+    }
+
+    void tableSwitchEmptiesTheSearch() {
+        showOutcome(threeTables(250));
+        ResultsModel model;
+        QCOMPARE(field(model.segments(), "label"),
+                 (QStringList{"Clean list (250)", "Removed (3)", "Typos corrected (1)"}));
+        QCOMPARE(field(model.segments(), "selected"), (QStringList{"true", "false", "false"}));
+        QTRY_VERIFY(shown("tableSwitch"));
+        QVERIFY(!shown("tableTitle"));
+
+        // Typed into the field, then another segment chosen.
+        QQuickItem* search = h->item("searchField");
+        click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        type("user7");
+        QTRY_COMPARE(QString::fromStdString(h->controller->searchText()), QStringLiteral("user7"));
+        QCOMPARE(model.matchCount(), 11);
+        click(h->item("segment_1"));
+        QTRY_COMPARE(model.shownTable(), 1);
+        QCOMPARE(QString::fromStdString(h->controller->searchText()), QString());
+        QCOMPARE(search->property("text").toString(), QString());
+        QCOMPARE(firstCells(model.rows()), (QStringList{"7", "9", "12"}));
+        QCOMPARE(field(model.segments(), "selected"), (QStringList{"false", "true", "false"}));
+
+        // The field still follows typing after the switch emptied it.
+        click(search);
+        type("bo");
+        QTRY_COMPARE(firstCells(model.rows()), QStringList{"9"});
+
+        // An index past the tables shows the last one.
+        h->controller->selectTable(7);
+        QCOMPARE(model.shownTable(), 2);
+        QCOMPARE(model.tableTitle(), QStringLiteral("Typos corrected"));
+    }
+
+    void oneTableOrNone() {
+        RunOutcome o;
+        o.tables.push_back(cleanList(2));
+        showOutcome(o);
+        QTRY_VERIFY(shown("tableTitle"));
+        QCOMPARE(h->item("tableTitle")->property("text").toString(), QStringLiteral("Clean list"));
+        QVERIFY(!shown("tableSwitch"));
+        QVERIFY(shown("exportButton"));
+
+        o.tables.clear();
+        showOutcome(o);
+        QTRY_VERIFY(!shown("tables"));
+        QVERIFY(!shown("exportButton"));
+        QVERIFY(shown("reportButton"));
+        ResultsModel model;
+        QCOMPARE(model.shownTable(), -1);
+        QCOMPARE(model.rows()->rowCount(), 0);
+    }
+
+    void tintOnlyOnRemovedRows() {
+        showOutcome(threeTables(3));
+        ResultsModel model;
+        const auto tints = [&] {
+            QList<QColor> out;
+            for (int r = 0; r < model.rows()->rowCount(); ++r)
+                out << model.rows()->data(model.rows()->index(r, 0), ResultRowsModel::TintRole).value<QColor>();
+            return out;
+        };
+        for (QColor c : tints()) QCOMPARE(c.alpha(), 0);  // the clean list
+        model.selectTable(2);
+        for (QColor c : tints()) QCOMPARE(c.alpha(), 0);  // the corrections
+        model.selectTable(1);
+        const QList<QColor> removed = tints();
+        QCOMPARE(removed.size(), 4);
+        QCOMPARE(removed[0].alpha(), 0);  // the header row
+        const Severity severities[] = {Severity::high, Severity::medium, Severity::low};
+        for (int i = 0; i < 3; ++i) {
+            QColor expected = severityColor(severities[i]);
+            QCOMPARE(removed[i + 1].rgb(), expected.rgb());
+            QVERIFY(qAbs(removed[i + 1].alphaF() - 0.08) < 0.005);
+        }
+        // A search keeps each row's own tint.
+        model.setSearch(QStringLiteral("no email"));
+        QCOMPARE(tints()[1].rgb(), severityColor(Severity::low).rgb());
+    }
+
+    void keyboardReachesEveryControlByName() {
+        RunOutcome o = threeTables(5);
+        o.findings = {finding(Severity::high, 1), finding(Severity::low, 2)};
+        showOutcome(o);
+        QTRY_VERIFY(shown("dataTableFrame"));
+        const QStringList expected{"reportButton", "exportButton", "chip_high", "chip_low", "segment_0",
+                                   "segment_1", "segment_2", "searchField", "dataTableFrame"};
+        QStringList order;
+        QQuickItem* start = h->item("reportButton");
+        QQuickItem* current = start;
+        do {
+            if (!current->objectName().isEmpty()) order << current->objectName();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(current);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(current->objectName() + " has no accessible name"));
+            current = current->nextItemInFocusChain(true);
+        } while (current && current != start && order.size() < 40);
+        QCOMPARE(order, expected);
+    }
+
+    void shortcutFocusesTheSearch() {
+        showOutcome(threeTables(5));
+        QTRY_VERIFY(shown("searchField"));
+        h->controller->setSearch("person");
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+F")));
+        QQuickItem* search = h->item("searchField");
+        QTRY_VERIFY(search->hasActiveFocus());
+        // All of it selected, so typing replaces the old search.
+        QCOMPARE(search->property("selectedText").toString(), QStringLiteral("person"));
+        type("user3");
+        QTRY_COMPARE(QString::fromStdString(h->controller->searchText()), QStringLiteral("user3"));
+        QCOMPARE(QQmlProperty::read(search, "ToolTip.text", qmlContext(search)).toString(),
+                 QStringLiteral("Search rows (Ctrl+F)"));
+    }
+};
+
+QTEST_MAIN(ResultsTest)
+#include "results_qttest.moc"
