@@ -54,6 +54,9 @@ FocusScope {
             policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
         onModelChanged: contentX = 0
+        // Column widths come from the cells loaded at the last layout, and
+        // the rows load only as the table grows to its full height.
+        onHeightChanged: Qt.callLater(forceLayout)
         Connections {
             target: table.model
             function onModelReset() { table.contentX = 0 }

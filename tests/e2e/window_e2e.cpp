@@ -23,6 +23,7 @@
 
 #include "core/qt_platform_services.h"
 #include "core/startup.h"
+#include "l10n/translator.h"
 
 using namespace tarnwick;
 
@@ -146,6 +147,34 @@ class WindowE2E : public QObject {
         return nullptr;
     }
 
+    // Every loaded cell is as wide as its text needs, up to the cell limit:
+    // a column sized before its rows loaded lets the texts run over each other.
+    void columnsHoldTheirText() {
+        QQuickItem* table = item(QStringLiteral("dataTable"));
+        QVERIFY(table);
+        QTRY_VERIFY(!table->property("rows").isNull());
+        int loaded = 0;
+        QString cramped;
+        const auto scan = [&] {
+            loaded = 0;
+            cramped.clear();
+            for (int r = 0; r < table->property("rows").toInt(); ++r) {
+                for (int c = 0; c < table->property("columns").toInt(); ++c) {
+                    QQuickItem* cell = nullptr;
+                    QMetaObject::invokeMethod(table, "itemAtCell", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(QPoint, QPoint(c, r)));
+                    if (!cell || cell->childItems().isEmpty()) continue;
+                    ++loaded;
+                    QQuickItem* text = cell->childItems().first();
+                    if (cell->width() + 0.5 < std::min<qreal>(280, text->implicitWidth() + 24))
+                        cramped += QStringLiteral("%1 in %2px; ").arg(text->property("text").toString()).arg(cell->width());
+                }
+            }
+            // The clean list: the header and 8 rows of 4 cells, all loaded.
+            return loaded == 9 * 4 && cramped.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(scan, 3000), qPrintable(QStringLiteral("%1 cells loaded; %2").arg(loaded).arg(cramped)));
+    }
+
 private slots:
     // A QML warning (a binding loop, a failed lookup) fails the test. The
     // patterns hold for one test function at a time.
@@ -208,6 +237,7 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("summaryLabel")) && item(QStringLiteral("summaryLabel"))->isVisible());
         QTRY_COMPARE(item(QStringLiteral("segment_0"))->property("label").toString(), QStringLiteral("Clean list (8)"));
         QCOMPARE(shownRows()->rowCount(), 1 + 8);
+        columnsHoldTheirText();
 
         // Switch to the removed rows.
         QCOMPARE(item(QStringLiteral("segment_1"))->property("label").toString(), QStringLiteral("Removed (6)"));
@@ -259,6 +289,17 @@ private slots:
         QTRY_COMPARE(snackbar->property("text").toString(), QStringLiteral("Removed saved."));
         QVERIFY(snackbar->property("visible").toBool());
         QCOMPARE(shownRows()->rowCount(), 1 + 2);
+    }
+
+    void rebuiltWithResults() {
+        // A language change builds the table anew with its rows already there.
+        QVERIFY(app->controller().outcome());
+        app->controller().selectTable(0);
+        QQuickItem* before = item(QStringLiteral("dataTable"));
+        translator().setLanguage("de");
+        QTRY_VERIFY(item(QStringLiteral("dataTable")) && item(QStringLiteral("dataTable")) != before);
+        columnsHoldTheirText();
+        translator().setLanguage("en");
     }
 };
 
