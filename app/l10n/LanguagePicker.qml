@@ -12,7 +12,8 @@ ToolButton {
     visible: Translator.localisationStarted
     icon.source: "icons/language.svg"
     display: AbstractButton.IconOnly
-    ToolTip.visible: hovered
+    Accessible.name: ToolTip.text
+    ToolTip.visible: hovered || visualFocus
     ToolTip.text: Translator.tr("Language")
     ToolTip.delay: 600
     onClicked: menu.open()

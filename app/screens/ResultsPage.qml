@@ -24,6 +24,10 @@ Page {
                 objectName: "backButton"
                 icon.source: Translator.rightToLeft ? "icons/arrow_forward.svg" : "icons/arrow_back.svg"
                 display: AbstractButton.IconOnly
+                Accessible.name: ToolTip.text
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.delay: 600
+                ToolTip.text: Translator.tr("Back")
                 onClicked: page.StackView.view.pop()
                 Layout.alignment: Qt.AlignVCenter
             }

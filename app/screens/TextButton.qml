@@ -11,6 +11,7 @@ Button {
     rightPadding: 14
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
+    Accessible.name: text
 
     contentItem: Label {
         text: button.text

@@ -132,7 +132,8 @@ Page {
                         visible: action.hasIcon
                         icon.source: action.modelData.icon
                         display: AbstractButton.IconOnly
-                        ToolTip.visible: hovered
+                        Accessible.name: action.modelData.label
+                        ToolTip.visible: hovered || visualFocus
                         ToolTip.delay: 600
                         ToolTip.text: action.modelData.label
                         onClicked: action.modelData.callback()
@@ -146,7 +147,8 @@ Page {
                 visible: !page.wide && page.actions.length > 0
                 icon.source: "icons/more_vert.svg"
                 display: AbstractButton.IconOnly
-                ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
+                ToolTip.visible: hovered || visualFocus
                 ToolTip.delay: 600
                 ToolTip.text: Translator.tr("More")
                 Layout.alignment: Qt.AlignVCenter

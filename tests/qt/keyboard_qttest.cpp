@@ -1,0 +1,119 @@
+// The whole page worked with the keyboard alone: Tab reaches every control
+// in reading order, each control has a name for screen readers, and a list
+// can be chosen, cleaned and exported without the mouse.
+#include <QAccessible>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "cleaning/cleaning_tool.h"
+#include "screen_fixture.h"
+
+using namespace tarnwick;
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+    ScriptedServices services;
+    std::unique_ptr<ScreenHarness> h;
+
+    // The object names along the Tab chain from `startName`, once round;
+    // every control on the way must carry an accessible name.
+    QStringList tabChain(const QString& startName) {
+        QStringList order;
+        QQuickItem* start = h->item(startName);
+        if (!start) return {QStringLiteral("<no %1>").arg(startName)};
+        QQuickItem* current = start;
+        do {
+            order << (current->objectName().isEmpty() ? QStringLiteral("<unnamed %1>").arg(current->metaObject()->className())
+                                                      : current->objectName());
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(current);
+            if (!accessible || accessible->text(QAccessible::Name).isEmpty()) order.last() += QLatin1String(" (no name)");
+            current = current->nextItemInFocusChain(true);
+        } while (current && current != start && order.size() < 60);
+        return order;
+    }
+    QQuickItem* focused() { return h->window->activeFocusItem(); }
+    void press(Qt::Key key) { QTest::keyClick(h->window, key); }
+
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        h = std::make_unique<ScreenHarness>(cleaningTool(), services);
+        QVERIFY(h->show(QStringLiteral("ToolPage"), 1280, 720));
+    }
+    void cleanupTestCase() { h.reset(); }
+    void init() {
+        h->controller->startOver();
+        services.pickCalls.clear();
+        h->resize(1280, 720);
+    }
+
+    void tabOrderOfTheWholePage() {
+        h->controller->loadSample();
+        h->controller->run();
+        QTRY_VERIFY(h->item("dataTableFrame") && h->item("dataTableFrame")->isVisible());
+        const QStringList expected{
+            "sampleButton", "startOverButton",                                      // header
+            "chooseButton", "select_email", "select_name", "select_typos", "select_roles", "runButton",  // form
+            "reportButton", "exportButton", "chip_high", "chip_medium", "chip_low",  // results
+            "segment_0", "segment_1", "segment_2", "searchField", "dataTableFrame"};
+        QCOMPARE(tabChain(QStringLiteral("sampleButton")), expected);
+
+        // Narrow: the header's menu button, then the form alone.
+        h->resize(800, 720);
+        QTRY_VERIFY(h->item("moreButton") && h->item("moreButton")->isVisible());
+        QCOMPARE(tabChain(QStringLiteral("moreButton")),
+                 (QStringList{"moreButton", "chooseButton", "select_email", "select_name", "select_typos",
+                              "select_roles", "runButton"}));
+    }
+
+    void chooseCleanAndExportWithoutTheMouse() {
+        services.picks.push_back(std::make_unique<ScriptedFile>(
+            "contacts.csv", 80, "Name,Email\nAnn,ann@example.com\nBo,bo@gmial.com\nCy,not an address\n"));
+        h->item("sampleButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("chooseButton"));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(h->controller->inputsReady());
+        QCOMPARE(h->item("loadedLine")->property("text").toString(), QStringLiteral("contacts.csv \u00b7 3 rows"));
+
+        // Past the four option fields to the run button.
+        for (int i = 0; i < 5; ++i) press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("runButton"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(h->controller->outcome());
+
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("reportButton"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("exportButton"));
+        press(Qt::Key_Return);
+        QCOMPARE(services.saves.size(), std::size_t(1));
+        QCOMPARE(services.saves[0].suggestedName, std::string("tarnwick-clean-list.csv"));
+        QCOMPARE(services.saves[0].bytes, std::string("Email,Name,Domain,Note\r\nann@example.com,Ann,example.com,\r\n"
+                                                      "bo@gmail.com,Bo,gmail.com,\r\n"));
+        services.answerSave(ScriptedServices::Answer::written);
+    }
+
+    void shortcutsFromAnywhereOnThePage() {
+        h->controller->loadSample();
+        h->item("sampleButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+Return")));
+        QTRY_VERIFY(h->controller->outcome());
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+F")));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("searchField"));
+        QTest::keyClick(h->window, Qt::Key_A);
+        QCOMPARE(h->controller->searchText(), std::string("a"));
+        const std::size_t before = services.saves.size();
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(services.saves.size(), before + 1);
+        QCOMPARE(services.saves.back().suggestedName, std::string("tarnwick-clean-list.csv"));
+        services.answerSave(ScriptedServices::Answer::cancelled);
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(services.pickCalls.size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_qttest.moc"
