@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "screen_fixture.h"
 #include "screens/results_model.h"
 
@@ -380,6 +382,70 @@ private slots:
         QTRY_COMPARE(QString::fromStdString(h->controller->searchText()), QStringLiteral("user3"));
         QCOMPARE(QQmlProperty::read(search, "ToolTip.text", qmlContext(search)).toString(),
                  QStringLiteral("Search rows (Ctrl+F)"));
+    }
+
+    // Last: it changes the language and builds the view again.
+    void textsThatFollowTheLanguage() {
+        services.assets[translationAssetPath("de")] = R"({
+            "Rows": "Zeilen", "Findings": "Befunde", "Search rows": "Zeilen suchen", "Email": "E-Mail",
+            "Clean list": "Saubere Liste", "Removed": "Entfernt", "High {n}": "Hoch {n}",
+            "Printable report": "Druckbarer Bericht", "Export CSV": "CSV exportieren",
+            "Invalid addresses": "Ung\u00fcltige Adressen",
+            "{n} rows need a look.": "{n} Zeilen brauchen einen Blick.",
+            "{n} of 250 rows are clean.": "{n} von 250 Zeilen sind sauber.",
+            "Showing 200 of {n} rows. Export the CSV for all of them.": "200 von {n} Zeilen."
+        })";
+        RunOutcome o = threeTables(250);
+        o.metrics = {{"Rows", "250", Tone::neutral}};
+        o.summary = "247 of 250 rows are clean.";
+        o.findings = {{Severity::high, "Invalid addresses", "3 rows need a look."}};
+        showOutcome(o);
+        bool switched = false;
+        translator().applyLanguage("de", [&] { switched = true; });
+        QTRY_VERIFY(switched);
+        QVERIFY(h->show(QStringLiteral("ResultsView"), 1000, 2400));
+        QTRY_VERIFY(shown("dataTableFrame"));
+
+        const auto name = [](QQuickItem* item) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        QStringList texts;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            const QVariant text = item->property("text");
+            if (text.isValid() && item->isVisible()) texts << text.toString();
+            for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(h->root);
+
+        // Through the translation: summary (first number only), metric
+        // labels, the heading, finding titles and details, column headers
+        // and the search hint.
+        QVERIFY(texts.contains(QStringLiteral("247 von 250 Zeilen sind sauber.")));
+        QCOMPARE(name(findItems(h->root, QStringLiteral("metricTile")).first()), QStringLiteral("Zeilen: 250"));
+        QVERIFY(texts.contains(QStringLiteral("Befunde")));
+        QCOMPARE(name(findItems(h->root, QStringLiteral("findingCard")).first()),
+                 QStringLiteral("high: Ung\u00fcltige Adressen. 3 Zeilen brauchen einen Blick."));
+        QVERIFY(texts.contains(QStringLiteral("E-Mail")));
+        QVERIFY(!texts.contains(QStringLiteral("Email")));
+        QCOMPARE(h->item("searchField")->property("placeholderText").toString(), QStringLiteral("Zeilen suchen"));
+        // As they are: the export buttons, chips, the table switch and the note.
+        QCOMPARE(h->item("reportButton")->property("text").toString(), QStringLiteral("Printable report"));
+        QCOMPARE(h->item("exportButton")->property("text").toString(), QStringLiteral("Export CSV"));
+        QCOMPARE(h->item("chip_high")->property("text").toString(), QStringLiteral("High 1"));
+        QCOMPARE(h->item("segment_0")->property("label").toString(), QStringLiteral("Clean list (250)"));
+        QCOMPARE(h->item("rowNote")->property("text").toString(),
+                 QStringLiteral("Showing 200 of 250 rows. Export the CSV for all of them."));
+
+        // A lone table's title is translated.
+        o.tables.resize(1);
+        showOutcome(o);
+        QTRY_VERIFY(shown("tableTitle"));
+        QCOMPARE(h->item("tableTitle")->property("text").toString(), QStringLiteral("Saubere Liste"));
+
+        switched = false;
+        translator().applyLanguage("en", [&] { switched = true; });
+        QTRY_VERIFY(switched);
     }
 };
 

@@ -241,6 +241,8 @@ public:
     }
 
     // Loads `screen` into a window of this size; the item fills the window.
+    // Texts are looked up when the screen is built, so a test that changes
+    // the language shows the screen again.
     QQuickItem* show(const QString& screen, int width, int height) {
         QQmlComponent component(&engine);
         component.setData(QStringLiteral("import QtQuick\nimport Tarnwick\n%1 { anchors.fill: parent }\n")
@@ -248,6 +250,7 @@ public:
                               .toUtf8(),
                           QUrl(QStringLiteral("qrc:/screen_test/Host.qml")));
         if (component.isError()) qWarning() << component.errors();
+        delete window;  // a screen shown before goes first
         window = new QQuickWindow;
         window->resize(width, height);
         root = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
