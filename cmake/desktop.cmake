@@ -175,6 +175,7 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   tarnwick_qt_test(results_qttest app)
   tarnwick_qt_test(exports_qttest app)
   tarnwick_qt_test(keyboard_qttest app)
+  tarnwick_qt_test(options_qttest app)
   tarnwick_qt_test(update_qttest app)
 
   # End to end in a real window: the xcb platform on a private Xvfb, input

@@ -89,6 +89,7 @@ ColumnLayout {
     }
     // qmllint enable unqualified
     Label {
+        objectName: "helpLine"
         visible: field.help !== ""
         text: field.help
         font.pixelSize: 12
