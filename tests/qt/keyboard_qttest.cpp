@@ -110,8 +110,13 @@ private slots:
         QCOMPARE(services.saves.size(), before + 1);
         QCOMPARE(services.saves.back().suggestedName, std::string("tarnwick-clean-list.csv"));
         services.answerSave(ScriptedServices::Answer::cancelled);
+        // The search field keeps the focus but leaves the shortcuts alone.
+        QCOMPARE(focused()->objectName(), QStringLiteral("searchField"));
         QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(services.pickCalls.size(), std::size_t(1));
+        const auto firstOutcome = h->controller->outcome();
+        QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+Return")));
+        QTRY_VERIFY(h->controller->outcome() && h->controller->outcome() != firstOutcome);
     }
 };
 
