@@ -33,6 +33,12 @@ FocusScope {
                     : Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
     }
 
+    Timer {
+        id: relayout
+        interval: 0
+        onTriggered: table.forceLayout()
+    }
+
     TableView {
         id: table
         objectName: "dataTable"
@@ -56,7 +62,7 @@ FocusScope {
         onModelChanged: contentX = 0
         // Column widths come from the cells loaded at the last layout, and
         // the rows load only as the table grows to its full height.
-        onHeightChanged: Qt.callLater(forceLayout)
+        onHeightChanged: relayout.restart()
         Connections {
             target: table.model
             function onModelReset() { table.contentX = 0 }

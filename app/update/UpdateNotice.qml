@@ -42,7 +42,12 @@ Button {
     onClicked: dialog.open()
 
     function openForScreenshot() {
-        if (check.available && check.takeOpenAtStart()) Qt.callLater(() => dialog.open())
+        if (check.available && check.takeOpenAtStart()) openLater.start()
+    }
+    Timer {
+        id: openLater
+        interval: 0
+        onTriggered: dialog.open()
     }
     Component.onCompleted: openForScreenshot()
     Connections {
