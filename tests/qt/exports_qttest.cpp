@@ -207,6 +207,16 @@ private slots:
         QTest::mouseClick(h->window, Qt::LeftButton, {}, report->mapToScene(QPointF(report->width() / 2, 10)).toPoint());
         QTRY_COMPARE(services.saves.size(), std::size_t(3));
         QCOMPARE(services.saves[2].suggestedName, std::string("tarnwick-report.html"));
+
+        // The view is hidden (the window narrowed) before the file is written:
+        // no message.
+        QMetaObject::invokeMethod(bar, "close");
+        QTRY_VERIFY(!bar->property("visible").toBool());
+        h->root->setVisible(false);
+        services.answerSave(ScriptedServices::Answer::written);
+        QTest::qWait(50);
+        QVERIFY(!bar->property("visible").toBool());
+        h->root->setVisible(true);
     }
 };
 
