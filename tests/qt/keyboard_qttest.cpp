@@ -1,7 +1,11 @@
 // The whole page worked with the keyboard alone: Tab reaches every control
 // in reading order, each control has a name for screen readers, and a list
-// can be chosen, cleaned and exported without the mouse.
+// can be chosen, cleaned and exported without the mouse. Also a file dropped
+// on the page, which goes the way of a chosen one.
 #include <QAccessible>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -117,6 +121,27 @@ private slots:
         const auto firstOutcome = h->controller->outcome();
         QTest::keySequence(h->window, QKeySequence(QStringLiteral("Ctrl+Return")));
         QTRY_VERIFY(h->controller->outcome() && h->controller->outcome() != firstOutcome);
+    }
+
+    // Not keyboard, but the page as a whole: a file dropped anywhere on it.
+    void droppedOnThePage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("email\nann@example.com\n");
+        file.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(1000, 400);  // over the results pane
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h->window, &enter);
+        QTRY_VERIFY(h->item("dropHint")->isVisible());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h->window, &drop);
+        QTRY_VERIFY(h->controller->inputsReady());
+        QCOMPARE(h->item("loadedLine")->property("text").toString(), QStringLiteral("dropped.csv \u00b7 1 rows"));
+        QTRY_VERIFY(!h->item("dropHint")->isVisible());
     }
 };
 
