@@ -3,6 +3,7 @@
 // chosen or dropped file, the shortcuts and the keyboard path.
 #include <QAccessible>
 #include <QFile>
+#include <QQmlProperty>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ private slots:
         QVERIFY(shown("badgeNumber"));
         QCOMPARE(text("badgeNumber"), QStringLiteral("1"));
         QVERIFY(!shown("badgeCheck"));
+        QCOMPARE(h->item("badge")->property("color").value<QColor>(), h->theme->primaryContainer());
         QCOMPARE(text("hintLine"), QStringLiteral("CSV or XLSX with an email column"));
         QCOMPARE(text("chooseButton"), QStringLiteral("Choose CSV or XLSX"));
         QVERIFY(enabled("chooseButton"));
@@ -105,6 +107,7 @@ private slots:
         controller().loadSample();
         QTRY_VERIFY(shown("badgeCheck"));
         QVERIFY(!shown("badgeNumber"));
+        QCOMPARE(h->item("badge")->property("color").value<QColor>(), h->theme->status()->success());
         QCOMPARE(text("loadedLine"), QStringLiteral("sample-list.csv \u00b7 14 rows"));
         QCOMPARE(text("chooseButton"), QStringLiteral("Replace file"));
         QVERIFY(enabled("runButton"));
@@ -145,6 +148,14 @@ private slots:
         QTRY_VERIFY(shown("errorBox"));
         QCOMPARE(text("errorLine"), QString::fromStdString(*controller().error()));
         QVERIFY(text("errorLine").contains(QLatin1String(".xls")));
+        // Tinted with the danger colour: the fill at 8 %, the edge at 40 %.
+        const QColor danger = h->theme->status()->danger();
+        const QColor fill = h->item("errorBox")->property("color").value<QColor>();
+        const QColor edge = QQmlProperty::read(h->item("errorBox"), QStringLiteral("border.color")).value<QColor>();
+        QCOMPARE(fill.rgb(), danger.rgb());
+        QVERIFY(qAbs(fill.alphaF() - 0.08) < 0.005);
+        QCOMPARE(edge.rgb(), danger.rgb());
+        QVERIFY(qAbs(edge.alphaF() - 0.4) < 0.005);
         // The earlier file stays loaded.
         QCOMPARE(text("loadedLine"), QStringLiteral("sample-list.csv \u00b7 14 rows"));
         controller().loadSample();
