@@ -166,6 +166,31 @@ private slots:
         QVERIFY(!shown("findings"));
     }
 
+    void coloursThatCarryMeaning() {
+        RunOutcome o;
+        o.metrics = {{"A", "1", Tone::good}, {"B", "2", Tone::warn}, {"C", "3", Tone::neutral}};
+        o.findings = {finding(Severity::high, 1), finding(Severity::medium, 2), finding(Severity::low, 3),
+                      finding(Severity::info, 4)};
+        showOutcome(o);
+        ResultsModel model;
+        const auto accents = [](const RecordListModel* list) {
+            QList<QColor> out;
+            for (const QVariantMap& record : list->items()) out << record.value("accent").value<QColor>();
+            return out;
+        };
+        const StatusPalette* status = h->theme->status();
+        QCOMPARE(accents(model.metrics()), (QList<QColor>{status->success(), status->caution(), h->theme->onSurface()}));
+        // Low keeps the light theme's primary in both themes.
+        const QList<QColor> severities{status->danger(), status->caution(), QColor(0xFF0681AEu), h->theme->outline()};
+        QCOMPARE(accents(model.findings()), severities);
+        QCOMPARE(accents(model.chips()), severities);
+        h->theme->setForcedDark(true);
+        QCOMPARE(accents(model.findings())[2], QColor(0xFF0681AEu));
+        QCOMPARE(accents(model.findings())[0], h->theme->status()->danger());
+        QVERIFY(accents(model.findings())[0] != severities[0]);  // the dark theme's own danger colour
+        h->theme->setForcedDark(false);
+    }
+
     void chipTogglesTheFilter() {
         RunOutcome o;
         o.findings = {finding(Severity::high, 1), finding(Severity::low, 2), finding(Severity::high, 3)};
