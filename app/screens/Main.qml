@@ -10,6 +10,12 @@ LanguageScope {
     id: root
     objectName: "root"
 
+    // The application's own name for assistive technology. The window keeps
+    // the short title: Qt would append a display name to it.
+    readonly property string applicationTitle: "Tarnwick \u2013 korvane"
+    Accessible.role: Accessible.Application
+    Accessible.name: applicationTitle
+
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.primary
     Material.accent: Theme.primary

@@ -94,6 +94,9 @@ private slots:
         app->start([&] { started = true; });
         QTRY_VERIFY(started);
         QVERIFY(view->rootObject());
+        // An en dash with a space on either side.
+        QCOMPARE(view->rootObject()->property("applicationTitle").toString(),
+                 QString::fromUtf8("Tarnwick \xE2\x80\x93 korvane"));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
     }
