@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/memory.h"
+
 namespace tarnwick {
 
 namespace {
@@ -89,7 +91,10 @@ void BoundedSink::add(const char* data, std::size_t size) {
     content_.append(data, size);
 }
 
-void BoundedSink::reserve(std::size_t expected) { content_.reserve(std::min(expected, limit_)); }
+void BoundedSink::reserve(std::size_t expected) {
+    content_.reserve(std::min(expected, limit_));
+    adviseHugePages(content_.data(), content_.capacity());
+}
 
 // --------------------------------------------------------------- WindowBuffer
 

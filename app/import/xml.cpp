@@ -1,6 +1,12 @@
 #include "import/xml.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/text.h"
 #include "import/table.h"
@@ -8,6 +14,103 @@
 namespace tarnwick {
 
 namespace {
+
+// The parser's node pages. A large sheet's tree takes a few hundred megabytes
+// in 32 KB pages; from the ordinary heap each 4 KB of them is a separate page
+// fault, which on virtual machines cost more than the parse itself. Pages are
+// carved from 32 MiB regions that ask for huge pages; a region is returned
+// once every page in it has been freed, which for a tree means when the
+// document goes. Sanitizer builds keep the plain heap so leaks stay visible.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_XML_HEAP_ONLY 1
+#endif
+#endif
+#else
+#define TARNWICK_XML_HEAP_ONLY 1
+#endif
+
+#ifndef TARNWICK_XML_HEAP_ONLY
+class PageRegions {
+public:
+    static void* allocate(std::size_t size) { return instance().take(size); }
+    static void deallocate(void* p) { instance().give(p); }
+
+private:
+    static constexpr std::size_t kRegionBytes = std::size_t{32} << 20;
+    static constexpr std::size_t kHeader = 16;  // keeps the parser's 8-byte alignment and more
+
+    struct Region {
+        char* base = nullptr;
+        std::size_t used = 0;
+        std::size_t live = 0;
+    };
+
+    static PageRegions& instance() {
+        static PageRegions regions;
+        return regions;
+    }
+
+    void* take(std::size_t size) {
+        if (size > kRegionBytes / 8) {
+            // Rare large blocks (a huge text node's buffer) use the heap.
+            char* block = static_cast<char*>(std::malloc(size + kHeader));
+            if (block == nullptr) return nullptr;
+            *reinterpret_cast<Region**>(block) = nullptr;
+            return block + kHeader;
+        }
+        const std::size_t need = (size + kHeader + 15) & ~std::size_t{15};
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (current_ == nullptr || current_->used + need > kRegionBytes) {
+            if (current_ != nullptr && current_->live == 0) {
+                current_->used = 0;
+            } else {
+                void* base = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (base == MAP_FAILED) return nullptr;
+                madvise(base, kRegionBytes, MADV_HUGEPAGE);
+                current_ = new Region{static_cast<char*>(base), 0, 0};
+            }
+        }
+        char* block = current_->base + current_->used;
+        current_->used += need;
+        ++current_->live;
+        *reinterpret_cast<Region**>(block) = current_;
+        return block + kHeader;
+    }
+
+    void give(void* p) {
+        if (p == nullptr) return;
+        char* block = static_cast<char*>(p) - kHeader;
+        Region* region = *reinterpret_cast<Region**>(block);
+        if (region == nullptr) {
+            std::free(block);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--region->live != 0) return;
+        if (region == current_) {
+            region->used = 0;  // kept for the next tree
+            return;
+        }
+        munmap(region->base, kRegionBytes);
+        delete region;
+    }
+
+    std::mutex mutex_;
+    Region* current_ = nullptr;
+};
+
+void usePageRegions() {
+    static const bool installed = [] {
+        pugi::set_memory_management_functions(&PageRegions::allocate, &PageRegions::deallocate);
+        return true;
+    }();
+    (void)installed;
+}
+#else
+void usePageRegions() {}
+#endif
 
 constexpr char kDeclarationsRefused[] = "The XLSX file contains unsupported XML declarations.";
 
@@ -178,6 +281,7 @@ XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
 
 XmlDocument parsePartXml(std::string bytes, std::string_view label) {
+    usePageRegions();
     auto parts = std::make_unique<XmlDocument::Parts>();
     std::string& text = parts->text;
     if (isValidUtf8(bytes)) {
