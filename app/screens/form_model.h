@@ -13,7 +13,7 @@ namespace tarnwick {
 class ControllerAdapter;
 class ToolController;
 
-// What the input form draws, worked out from the spec and the controller:
+// What the input form draws, worked out from the descriptor and the controller:
 // one record per input slot and one per option, updated in place after each
 // notification so that open drop-downs and typed text survive a redraw.
 //

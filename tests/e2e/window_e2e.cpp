@@ -24,18 +24,12 @@
 #include "core/qt_platform_services.h"
 #include "core/startup.h"
 #include "l10n/translator.h"
+#include "../qt/quick_items.h"
 
 using namespace tarnwick;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
 
 // Input through the X server, as a user's mouse and keyboard would send it.
 class XInput {

@@ -11,20 +11,9 @@
 #include "core/startup.h"
 #include "fake_services.h"
 #include "l10n/translator.h"
+#include "quick_items.h"
 
 using namespace tarnwick;
-
-namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-}  // namespace
 
 class PageTest : public QObject {
     Q_OBJECT

@@ -28,6 +28,7 @@
 #include "l10n/translator.h"
 #include "l10n/translator_adapter.h"
 #include "screens/theme.h"
+#include "quick_items.h"
 
 namespace tarnwick {
 
@@ -197,23 +198,6 @@ inline ResultTable cleanList(std::size_t count) {
     for (std::size_t i = 1; i <= count; ++i)
         rows.push_back({"user" + std::to_string(i) + "@example.com", "Person " + std::to_string(i), "example.com", ""});
     return makeTable("Clean list", {"Email", "Name", "Domain", "Note"}, rows);
-}
-
-inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-// All items under `root` with this object name, in tree order.
-inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name) {
-    QList<QQuickItem*> found;
-    if (!root) return found;
-    if (root->objectName() == name) found << root;
-    for (QQuickItem* child : root->childItems()) found << findItems(child, name);
-    return found;
 }
 
 // The singletons the screens use, set up as start-up would, around a

@@ -17,18 +17,12 @@
 #include "fake_services.h"
 #include "l10n/translator.h"
 #include "update/update_check.h"
+#include "quick_items.h"
 
 using namespace tarnwick;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
 
 // Answers every GET with one fixed response, or holds the connection open
 // without a word until released.
