@@ -29,6 +29,8 @@ std::string str(std::size_t n) { return std::to_string(n); }
 // address spent more time allocating than the cleaning spent checking.
 class FirstRowIndex {
 public:
+    // At most `expected` keys: the table stays at most half full, so a
+    // probe always ends at a free slot.
     explicit FirstRowIndex(std::size_t expected) {
         std::size_t capacity = 64;
         while (capacity < expected * 2) capacity <<= 1;
@@ -40,7 +42,6 @@ public:
 
     // The first row stored for `key`, and whether it is `row`, stored now.
     std::pair<std::size_t, bool> insert(std::string_view key, std::size_t row) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -48,7 +49,6 @@ public:
                 slot = {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()),
                         static_cast<std::uint32_t>(row)};
                 keys_.append(key);
-                ++count_;
                 return {row, true};
             }
             if (slot.length == key.size() && std::string_view(keys_).substr(slot.offset, slot.length) == key) {
@@ -68,21 +68,8 @@ private:
 
     static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.row == 0) continue;
-            std::size_t i = hash(std::string_view(keys_).substr(slot.offset, slot.length)) & mask;
-            while (slots_[i].row != 0) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
     std::vector<Slot> slots_;
     std::string keys_;
-    std::size_t count_ = 0;
 };
 
 }  // namespace

@@ -145,9 +145,9 @@ char detectDelimiter(std::string_view text) {
     return kCandidates[best];
 }
 
-RowList parseCsvRows(std::string_view text, char delimiter) { return parseCsvRows(largeCopy(text), delimiter); }
+RowList parseCsvRows(std::string_view text, char delimiter) { return parseOwnedCsvRows(largeCopy(text), delimiter); }
 
-RowList parseCsvRows(std::string&& text, char delimiter) {
+RowList parseOwnedCsvRows(std::string text, char delimiter) {
     // The cells are spans of the text itself. A quoted cell is unquoted in
     // place: its text never grows, so it fits where it was written. Copying
     // each short field into a second buffer cost more than the parse.
@@ -326,7 +326,7 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::
     const std::string_view text = decodeCsvView(bytes, storage);
     const char delimiter = detectDelimiter(text);
     std::string owned = text.data() == storage.data() ? std::move(storage) : largeCopy(text);
-    return buildParsedTable(parseCsvRows(std::move(owned), delimiter), fileName, std::nullopt);
+    return buildParsedTable(parseOwnedCsvRows(std::move(owned), delimiter), fileName, std::nullopt);
 }
 
 std::optional<std::size_t> ParsedTable::columnIndex(std::string_view key) const {

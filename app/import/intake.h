@@ -22,7 +22,8 @@ char detectDelimiter(std::string_view text);
 
 // The non-blank rows of CSV text; throws ImportError past the row limit.
 RowList parseCsvRows(std::string_view text, char delimiter);
-RowList parseCsvRows(std::string&& text, char delimiter);
+// The same, reading in place in a text the rows then own.
+RowList parseOwnedCsvRows(std::string text, char delimiter);
 
 // Takes the rows over: the table keeps spans into their buffer.
 ParsedTable buildParsedTable(RowList rows, const std::string& fileName,

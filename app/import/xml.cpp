@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -63,14 +64,15 @@ private:
         const std::size_t need = (size + kHeader + 15) & ~std::size_t{15};
         std::lock_guard<std::mutex> lock(mutex_);
         if (current_ == nullptr || current_->used + need > kRegionBytes) {
-            if (current_ != nullptr && current_->live == 0) {
-                current_->used = 0;
-            } else {
-                void* base = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (base == MAP_FAILED) return nullptr;
-                madvise(base, kRegionBytes, MADV_HUGEPAGE);
-                current_ = new Region{static_cast<char*>(base), 0, 0};
+            void* base = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (base == MAP_FAILED) return nullptr;
+            Region* region = new (std::nothrow) Region{static_cast<char*>(base), 0, 0};
+            if (region == nullptr) {
+                munmap(base, kRegionBytes);
+                return nullptr;
             }
+            madvise(base, kRegionBytes, MADV_HUGEPAGE);
+            current_ = region;
         }
         char* block = current_->base + current_->used;
         current_->used += need;
@@ -90,7 +92,9 @@ private:
         std::lock_guard<std::mutex> lock(mutex_);
         if (--region->live != 0) return;
         if (region == current_) {
-            region->used = 0;  // kept for the next tree
+            // Kept mapped for the next tree, but its memory goes back now.
+            madvise(region->base, region->used, MADV_DONTNEED);
+            region->used = 0;
             return;
         }
         munmap(region->base, kRegionBytes);
@@ -101,6 +105,8 @@ private:
     Region* current_ = nullptr;
 };
 
+// The allocator is the process's for every pugixml document: only this file
+// makes documents, and the first one is made after it is installed.
 void usePageRegions() {
     static const bool installed = [] {
         pugi::set_memory_management_functions(&PageRegions::allocate, &PageRegions::deallocate);

@@ -38,8 +38,10 @@ public:
     }
     std::string readBytes() const override {
         QFile file(path_);
-        if (QFileInfo(path_).isDir() || !file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+        // A dropped pipe or device has no size to check first and may never
+        // end: only regular files are read.
+        if (!QFileInfo(path_).isFile()) throw std::runtime_error("Only files can be opened.");
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
         return bytes.toStdString();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "cleaning/cleaning_tool.h"
 #include "screen_fixture.h"
 
@@ -274,6 +276,13 @@ private slots:
         QVERIFY(drop(QUrl::fromLocalFile(big.fileName())));
         QTRY_VERIFY(snackbar()->property("visible").toBool());
         QCOMPARE(snackbar()->property("text").toString(), QStringLiteral("The file is larger than 20 MB."));
+        QCOMPARE(text("loadedLine"), QStringLiteral("dropped.csv \u00b7 2 rows"));
+
+        // A pipe has no size to check and would never end: refused unread.
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe.csv")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(drop(QUrl::fromLocalFile(QString::fromLocal8Bit(fifo))));
+        QTRY_COMPARE(snackbar()->property("text").toString(), QStringLiteral("Only files can be opened."));
         QCOMPARE(text("loadedLine"), QStringLiteral("dropped.csv \u00b7 2 rows"));
 
         // Only local files.
