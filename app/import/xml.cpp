@@ -125,9 +125,12 @@ constexpr char kDeclarationsRefused[] = "The XLSX file contains unsupported XML 
 // ones as written. Whitespace-only text is kept because a run of a shared
 // string may be a single space. Fragment mode keeps top-level text, so the
 // one-root-element rule can be checked on the tree.
-constexpr unsigned kParseOptions =
-    (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_fragment) &
-    ~pugi::parse_escapes;
+// Text that comes first in an element is kept as the element's value rather
+// than as a node of its own (a third of a sheet's tree, one per cell); the
+// text readers below take it from there.
+constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
+                                    pugi::parse_fragment | pugi::parse_embed_pcdata) &
+                                   ~pugi::parse_escapes;
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -261,14 +264,18 @@ bool readCharacterReference(std::string_view raw, std::size_t pos, char32_t& cod
     return true;
 }
 
-// Text and CDATA nodes below `node`, depth-first, without recursion.
+// Text and CDATA below `node` in document order, depth-first, without
+// recursion. An element's own value (its leading text) comes before its
+// children; the sink gets the element then.
 template <class Sink>
 void forEachTextNode(XmlNode node, Sink&& sink) {
     if (!node) return;
+    if (node.type() == pugi::node_element && *node.value() != '\0') sink(node);
     XmlNode current = node.first_child();
     while (current) {
         const pugi::xml_node_type type = current.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) sink(current);
+        else if (type == pugi::node_element && *current.value() != '\0') sink(current);
         if (current.first_child()) {
             current = current.first_child();
             continue;
@@ -388,10 +395,9 @@ void appendDecodedText(std::string_view raw, std::string& out) {
 }
 
 void appendInnerText(XmlNode node, std::string& out) {
-    // Most elements hold exactly one piece of text.
-    const XmlNode only = node.first_child();
-    if (only && !only.next_sibling() && only.type() == pugi::node_pcdata) {
-        appendDecodedText(only.value(), out);
+    // Most elements hold exactly one piece of text, kept as their value.
+    if (node.type() == pugi::node_element && !node.first_child()) {
+        appendDecodedText(node.value(), out);
         return;
     }
     forEachTextNode(node, [&](XmlNode text) {
