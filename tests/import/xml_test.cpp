@@ -106,6 +106,8 @@ TEST(XmlText, ReferencesAndSections) {
         {"<a><![CDATA[R&D <b>]]></a>", "R&D <b>"},
         {"<a><![CDATA[&amp;]]> &amp;</a>", "&amp; &"},
         {"<a><b>one</b> <c>two<d>three</d></c>four</a>", "one twothreefour"},
+        {"<a>lead<b>mid<c/>after</b>tail</a>", "leadmidaftertail"},
+        {"<a>x<![CDATA[y]]>z</a>", "xyz"},
         {"<a><!-- no -->x<?pi no?>y</a>", "xy"},
         {"<a> </a>", " "},
         {"<a>line\r\nbreak</a>", "line\nbreak"},
