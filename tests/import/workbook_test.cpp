@@ -520,5 +520,21 @@ TEST(WorkbookFile, RealWorkbooksFromOpenpyxl) {
     EXPECT_EQ(mac.cells.rowCopy(0), (std::vector<std::string>{"a@b.io", "2020-02-29"}));
 }
 
+// The same contacts re-saved by LibreOffice Calc (fixtures/make_libreoffice_fixture.sh):
+// booleans become TRUE()/FALSE() formulas with cached values, the formula's
+// result is cached, and the emptied row keeps a styled empty cell.
+TEST(WorkbookFile, RealWorkbookFromLibreOffice) {
+    const ParsedTable contacts =
+        readTable(fixture("libreoffice_contacts.xlsx"), "contacts.xlsx", kChosenFileMaxBytes);
+    EXPECT_EQ(contacts.sheetName, "Kontakte");
+    EXPECT_EQ(contacts.headers, (std::vector<std::string>{"Name", "E-mail", "Signed up", "Active", "Score", "Total"}));
+    ASSERT_EQ(contacts.rowCount(), 3U);
+    EXPECT_EQ(contacts.cells.rowCopy(0),
+              (std::vector<std::string>{"Ana Lima", "ana@example.com", "2024-05-01", "TRUE", "0.1", "0.2"}));
+    EXPECT_EQ(contacts.cells.rowCopy(1),
+              (std::vector<std::string>{"Jos\xC3\xA9 & Co", "jose@example.org", "1999-12-31", "FALSE", "42", ""}));
+    EXPECT_EQ(contacts.cells.rowCopy(2), (std::vector<std::string>{"padded", "x@y.io", "", "", "0.001", ""}));
+}
+
 }  // namespace
 }  // namespace tarnwick
