@@ -28,6 +28,7 @@
 #include "l10n/translator.h"
 #include "l10n/translator_adapter.h"
 #include "screens/theme.h"
+#include "fake_services.h"
 #include "quick_items.h"
 
 namespace tarnwick {
@@ -94,22 +95,6 @@ public:
     std::map<std::string, std::string> assets;
     std::map<std::string, std::string> stored;
 
-    class Store final : public SettingsStore {
-    public:
-        explicit Store(ScriptedServices& owner) : owner_(owner) {}
-        void read(const std::string& key, std::function<void(std::optional<std::string>)> done) override {
-            auto found = owner_.stored.find(key);
-            done(found == owner_.stored.end() ? std::nullopt : std::optional<std::string>(found->second));
-        }
-        void write(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
-            owner_.stored[key] = value;
-            if (done) done(true);
-        }
-
-    private:
-        ScriptedServices& owner_;
-    };
-
     void pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) override {
         pickCalls.push_back(extensions);
         if (picks.empty()) {
@@ -124,7 +109,7 @@ public:
         saves.push_back({suggestedName, std::move(bytes), std::move(done)});
     }
     void openExternal(const std::string&) override {}
-    std::unique_ptr<SettingsStore> settingsStore() override { return std::make_unique<Store>(*this); }
+    std::unique_ptr<SettingsStore> settingsStore() override { return std::make_unique<MapSettingsStore>(stored); }
     void fetchText(const std::string&, FetchDone done) override { done(std::nullopt); }
     void loadAssetText(const std::string& path, AssetDone done) override {
         auto found = assets.find(path);
