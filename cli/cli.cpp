@@ -14,6 +14,7 @@
 #include "cleaning/domains.h"
 #include "cleaning/texts.h"
 #include "core/controller.h"
+#include "core/file_path.h"
 #include "outputs/csv_export.h"
 #include "outputs/report.h"
 
@@ -156,7 +157,7 @@ Arguments parse(const std::vector<std::string>& args) {
 // Reads at most one byte past the chosen-file limit, so that a huge file is
 // refused by intake's own size check without being read whole.
 std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
     if (!in) throw ImportError("Could not open " + path + ": " + std::strerror(errno) + ".");
     std::string bytes(kChosenFileMaxBytes + 1, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -180,7 +181,7 @@ std::optional<std::string> load(ToolController& controller, const Arguments& a) 
     }
     std::exception_ptr failure;
     const std::string inputId = controller.spec().inputs.front().id;
-    controller.loadFile(inputId, std::move(bytes), fs::path(*a.file).filename().string(),
+    controller.loadFile(inputId, std::move(bytes), utf8FromPath(pathFromUtf8(*a.file).filename()),
                         [&](std::exception_ptr e) { failure = e; });
     if (failure) std::rethrow_exception(failure);
     return controller.error();
@@ -226,7 +227,8 @@ void printJson(std::ostream& out, const Json& j) {
 // Writes beside the target and renames, so a failed write never leaves a
 // half-written file under the final name.
 void writeFileAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".part");
+    fs::path temp = path;
+    temp.replace_filename(pathFromUtf8("." + utf8FromPath(path.filename()) + ".part"));
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
         if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -235,7 +237,7 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
             const std::string reason = std::strerror(errno);
             std::error_code ignored;
             fs::remove(temp, ignored);
-            throw ImportError("Could not write " + path.string() + ": " + reason + ".");
+            throw ImportError("Could not write " + utf8FromPath(path) + ": " + reason + ".");
         }
     }
     std::error_code ec;
@@ -243,23 +245,24 @@ void writeFileAtomically(const fs::path& path, const std::string& bytes) {
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        throw ImportError("Could not write " + path.string() + ": " + ec.message() + ".");
+        throw ImportError("Could not write " + utf8FromPath(path) + ": " + ec.message() + ".");
     }
 }
 
 std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    const fs::path folder = pathFromUtf8(dir);
+    fs::create_directories(folder, ec);
     if (ec) throw ImportError("Could not create the folder " + dir + ": " + ec.message() + ".");
     std::vector<std::pair<fs::path, std::string>> files;
     for (const auto& table : outcome.tables) {
-        files.emplace_back(fs::path(dir) / suggestedCsvName(spec.id, table.title), tableToCsv(table));
+        files.emplace_back(folder / pathFromUtf8(suggestedCsvName(spec.id, table.title)), tableToCsv(table));
     }
-    files.emplace_back(fs::path(dir) / kReportFileName, buildReport(outcome));
+    files.emplace_back(folder / pathFromUtf8(kReportFileName), buildReport(outcome));
     std::vector<std::string> written;
     for (const auto& [path, bytes] : files) {
         writeFileAtomically(path, bytes);
-        written.push_back(path.string());
+        written.push_back(utf8FromPath(path));
     }
     return written;
 }

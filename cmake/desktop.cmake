@@ -9,7 +9,13 @@ if(NOT TARNWICK_BUILD_DESKTOP OR TARNWICK_SANITIZE)
   return()
 endif()
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Qml Quick QuickControls2 Test)
+# The desktop portal (dark mode) is reached over D-Bus on Linux only; the
+# screen tests run on Linux only.
+set(TARNWICK_QT_COMPONENTS Core Gui Widgets Network Qml Quick QuickControls2)
+if(NOT WIN32)
+  list(APPEND TARNWICK_QT_COMPONENTS DBus Test)
+endif()
+find_package(Qt6 6.4 REQUIRED COMPONENTS ${TARNWICK_QT_COMPONENTS})
 
 # ---- engine -------------------------------------------------------------
 # On Windows the view lives inside the host's own window (engine_win.cpp);
@@ -22,6 +28,8 @@ endif()
 add_library(tarnwick_engine SHARED
   platform/engine/tarnwick_engine.h
   platform/engine/tarnwick_app_abi.h
+  platform/engine/engine_shared.h
+  platform/engine/engine_shared.cpp
   ${TARNWICK_ENGINE_SOURCE})
 target_include_directories(tarnwick_engine PUBLIC platform/engine)
 target_compile_definitions(tarnwick_engine PRIVATE TARNWICK_ENGINE_BUILD)
@@ -112,7 +120,12 @@ target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l
 target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
-  Qt6::Network Qt6::DBus)
+  Qt6::Network)
+if(WIN32)
+  target_link_libraries(app PRIVATE advapi32)
+else()
+  target_link_libraries(app PUBLIC Qt6::DBus)
+endif()
 qt_add_qml_module(app
   URI Tarnwick
   VERSION 1.0

@@ -10,7 +10,14 @@ set(CMAKE_RC_COMPILER ${TARNWICK_MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the MinGW sysroot only; build tools from
 # the machine itself.
-set(CMAKE_FIND_ROOT_PATH /usr/${TARNWICK_MINGW_PREFIX})
+# TARNWICK_MINGW_ROOTS adds cross-built libraries (the Windows dependencies,
+# Qt for Windows) as further roots; it is also read from the environment so
+# that toolchain files chained to this one (Qt's) see it.
+if(NOT DEFINED TARNWICK_MINGW_ROOTS)
+  set(TARNWICK_MINGW_ROOTS "$ENV{TARNWICK_MINGW_ROOTS}")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARNWICK_MINGW_ROOTS)
+set(CMAKE_FIND_ROOT_PATH /usr/${TARNWICK_MINGW_PREFIX} ${TARNWICK_MINGW_ROOTS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -14,6 +14,16 @@ namespace tarnwick {
 // changes.
 void adviseHugePages(const void* data, std::size_t bytes);
 
+// Private read-write address space for an allocator's arenas, taken from the
+// system directly (mmap, or VirtualAlloc on Windows) and advised for huge
+// pages where the system has them. nullptr when the system refuses.
+void* mapRegion(std::size_t bytes);
+// Returns a whole region taken by mapRegion.
+void unmapRegion(void* base, std::size_t bytes);
+// Gives a region's memory back to the system but keeps the address range for
+// reuse; the contents are undefined afterwards.
+void discardRegion(void* base, std::size_t bytes);
+
 // A copy of `text` in a buffer advised as above.
 std::string largeCopy(std::string_view text);
 

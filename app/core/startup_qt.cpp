@@ -62,7 +62,11 @@ Application::Application(QQmlEngine& engine, QQuickView& view, PlatformServices&
     theme_ = new Theme(this);
     theme_->setForcedDark(options_.dark);
     if (!options_.dark) {
+#ifdef Q_OS_WIN
+        system_ = new SystemColorScheme(this);
+#else
         system_ = new SystemColorScheme(QDBusConnection::sessionBus(), this);
+#endif
         theme_->setSystemDark(system_->prefersDark());
         connect(system_, &SystemColorScheme::changed, theme_, [this] { theme_->setSystemDark(system_->prefersDark()); });
     }

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TARNWICK_SSE2 1
@@ -120,7 +122,7 @@ bool isValidUtf8(std::string_view s) {
 #endif
         while (end - p >= 8) {
             std::uint64_t w;
-            __builtin_memcpy(&w, p, 8);
+            std::memcpy(&w, p, 8);
             if (w & 0x8080808080808080ULL) break;
             p += 8;
         }

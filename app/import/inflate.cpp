@@ -46,10 +46,18 @@ constexpr std::array<std::uint8_t, kCodeLengthCodes> kCodeLengthOrder = {
 
 constexpr std::uint64_t lowBits(unsigned count) { return (std::uint64_t{1} << count) - 1; }
 
+// std::byteswap is C++23; compilers turn this into one instruction.
+constexpr std::uint64_t byteSwap64(std::uint64_t v) {
+    v = ((v & 0x00FF00FF00FF00FFULL) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+    v = ((v & 0x0000FFFF0000FFFFULL) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
+    return (v << 32) | (v >> 32);
+}
+static_assert(byteSwap64(0x0102030405060708ULL) == 0x0807060504030201ULL);
+
 inline std::uint64_t load64le(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    if constexpr (std::endian::native == std::endian::big) v = byteSwap64(v);
     return v;
 }
 

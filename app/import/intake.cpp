@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -92,7 +93,7 @@ const char* findSpecial(const char* p, const char* end, char delimiter) {
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)),
                                          _mm_cmpeq_epi8(v, delim));
         const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif

@@ -5,10 +5,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "core/memory.h"
 #include "core/text.h"
 #include "import/table.h"
 
@@ -22,14 +19,12 @@ namespace {
 // carved from 32 MiB regions that ask for huge pages; a region is returned
 // once every page in it has been freed, which for a tree means when the
 // document goes. Sanitizer builds keep the plain heap so leaks stay visible.
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_XML_HEAP_ONLY 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TARNWICK_XML_HEAP_ONLY 1
 #endif
-#endif
-#else
-#define TARNWICK_XML_HEAP_ONLY 1
 #endif
 
 #ifndef TARNWICK_XML_HEAP_ONLY
@@ -64,14 +59,13 @@ private:
         const std::size_t need = (size + kHeader + 15) & ~std::size_t{15};
         std::lock_guard<std::mutex> lock(mutex_);
         if (current_ == nullptr || current_->used + need > kRegionBytes) {
-            void* base = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (base == MAP_FAILED) return nullptr;
+            void* base = mapRegion(kRegionBytes);
+            if (base == nullptr) return nullptr;
             Region* region = new (std::nothrow) Region{static_cast<char*>(base), 0, 0};
             if (region == nullptr) {
-                munmap(base, kRegionBytes);
+                unmapRegion(base, kRegionBytes);
                 return nullptr;
             }
-            madvise(base, kRegionBytes, MADV_HUGEPAGE);
             current_ = region;
         }
         char* block = current_->base + current_->used;
@@ -93,11 +87,11 @@ private:
         if (--region->live != 0) return;
         if (region == current_) {
             // Kept mapped for the next tree, but its memory goes back now.
-            madvise(region->base, region->used, MADV_DONTNEED);
+            discardRegion(region->base, region->used);
             region->used = 0;
             return;
         }
-        munmap(region->base, kRegionBytes);
+        unmapRegion(region->base, kRegionBytes);
         delete region;
     }
 

@@ -1,5 +1,52 @@
 #include "screens/system_color_scheme.h"
 
+#ifdef Q_OS_WIN
+
+#include <windows.h>
+
+#include <QCoreApplication>
+
+namespace tarnwick {
+
+bool windowsAppsUseDarkTheme() {
+    DWORD value = 1;
+    DWORD size = sizeof value;
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return status == ERROR_SUCCESS && value == 0;
+}
+
+SystemColorScheme::SystemColorScheme(QObject* parent) : QObject(parent), dark_(windowsAppsUseDarkTheme()) {
+    // The host passes its top-level broadcasts on to the view's window, where
+    // Qt offers every message to the application's native filters.
+    if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+SystemColorScheme::~SystemColorScheme() {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+void SystemColorScheme::refresh() { setDark(windowsAppsUseDarkTheme()); }
+
+bool SystemColorScheme::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "windows_generic_MSG" || message == nullptr) return false;
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message != WM_SETTINGCHANGE || msg->lParam == 0) return false;
+    if (lstrcmpiW(reinterpret_cast<const wchar_t*>(msg->lParam), L"ImmersiveColorSet") == 0) refresh();
+    return false;  // Qt handles the message as well
+}
+
+void SystemColorScheme::setDark(bool dark) {
+    if (dark == dark_) return;
+    dark_ = dark;
+    emit changed();
+}
+
+}  // namespace tarnwick
+
+#else
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 
@@ -68,3 +115,5 @@ void SystemColorScheme::setDark(bool dark) {
 }
 
 }  // namespace tarnwick
+
+#endif

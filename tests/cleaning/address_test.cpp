@@ -31,7 +31,9 @@ TEST(CandidateAddress, Table) {
     for (const auto& c : cases) {
         const Candidate got = candidateAddress(c.cell);
         EXPECT_EQ(got.trimmed, c.trimmed) << c.cell;
-        if (!c.trimmed.empty()) EXPECT_EQ(got.address, c.candidate) << c.cell;
+        if (!c.trimmed.empty()) {
+            EXPECT_EQ(got.address, c.candidate) << c.cell;
+        }
     }
 }
 

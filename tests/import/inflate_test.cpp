@@ -91,13 +91,13 @@ std::string randomData(std::size_t size, unsigned seed) {
 std::string runData(std::size_t size, unsigned seed) {
     std::mt19937 rng(seed);
     std::string out;
-    const std::string far = randomData(32'768, seed + 1);
+    const std::string distant = randomData(32'768, seed + 1);
     while (out.size() < size) {
         switch (rng() % 4) {
             case 0: out.append(rng() % 5000, char('a' + rng() % 3)); break;
             case 1: out.append(1 + rng() % 7, char(rng())); break;
-            case 2: out += far; break;
-            default: out += far.substr(rng() % 1000, 200 + rng() % 300); break;
+            case 2: out += distant; break;
+            default: out += distant.substr(rng() % 1000, 200 + rng() % 300); break;
         }
     }
     out.resize(size);

@@ -1,7 +1,6 @@
 // Hostile workbooks written by tests/hostile/xlsx_hostile.py: each must end in
 // its own message or table, without exhausting the stack or the memory.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "import/intake.h"
+#include "support/process.h"
 
 namespace tarnwick {
 namespace {
@@ -21,12 +21,19 @@ namespace fs = std::filesystem;
 class XlsxHostile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("tarnwick-xlsx-hostile-" + std::to_string(::getpid()));
+        if (const std::string made = test_support::pregeneratedHostileFolder("xlsx"); !made.empty()) {
+            folder_ = made;
+            owned_ = false;
+            return;
+        }
+        folder_ = fs::temp_directory_path() / ("tarnwick-xlsx-hostile-" + std::to_string(test_support::processId()));
         const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "hostile" / "xlsx_hostile.py";
         const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + folder_.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    static void TearDownTestSuite() {
+        if (owned_) fs::remove_all(folder_);
+    }
 
     static std::string bytesOf(const std::string& name) {
         std::ifstream in(folder_ / name, std::ios::binary);
@@ -35,15 +42,13 @@ protected:
     }
 
     static fs::path folder_;
+    static bool owned_;
 };
 
 fs::path XlsxHostile::folder_;
+bool XlsxHostile::owned_ = true;
 
-long peakRssMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+using test_support::peakRssMiB;
 
 TEST_F(XlsxHostile, EachEndsAsSpecified) {
     struct Case {

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "import/intake.h"
 #include "import/table.h"
 #include "import/zip.h"
+#include "support/process.h"
 
 namespace tarnwick {
 namespace {
@@ -41,14 +40,21 @@ std::string slurp(const fs::path& path) {
 class ZipHostileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new fs::path(fs::temp_directory_path() / ("tarnwick_zip_hostile_" + std::to_string(::getpid())));
+        if (const std::string made = test_support::pregeneratedHostileFolder("zip"); !made.empty()) {
+            folder_ = new fs::path(made);
+            generated_ = fs::exists(*folder_ / "manifest.tsv");
+            owned_ = false;
+            return;
+        }
+        folder_ = new fs::path(fs::temp_directory_path() /
+                               ("tarnwick_zip_hostile_" + std::to_string(test_support::processId())));
         fs::remove_all(*folder_);
         const fs::path script = fs::path(__FILE__).parent_path().parent_path() / "hostile" / "zip_hostile.py";
         const std::string command = "python3 '" + script.string() + "' '" + folder_->string() + "'";
         generated_ = std::system(command.c_str()) == 0;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*folder_);
+        if (owned_) fs::remove_all(*folder_);
         delete folder_;
     }
 
@@ -69,10 +75,12 @@ protected:
 
     static fs::path* folder_;
     static bool generated_;
+    static bool owned_;
 };
 
 fs::path* ZipHostileTest::folder_ = nullptr;
 bool ZipHostileTest::generated_ = false;
+bool ZipHostileTest::owned_ = true;
 
 // Opens the archive and does what the manifest says; the sentence of the first
 // failure, or "" when there was none.

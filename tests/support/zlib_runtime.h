@@ -4,7 +4,11 @@
 // zlib, so the library is opened at run time; only its header is used at build
 // time (for the types and constants).
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <zlib.h>
 
 #include <cstdint>
@@ -97,8 +101,13 @@ public:
 
 private:
     Zlib() {
+#ifdef _WIN32
+        handle_ = LoadLibraryW(L"zlib1.dll");
+        if (!handle_) throw std::runtime_error("zlib (zlib1.dll) could not be loaded");
+#else
         handle_ = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!handle_) throw std::runtime_error("zlib (libz.so.1) could not be loaded");
+#endif
         load(deflateInit2_, "deflateInit2_");
         load(deflate, "deflate");
         load(deflateEnd, "deflateEnd");
@@ -111,11 +120,19 @@ private:
 
     template <class F>
     void load(F*& f, const char* name) {
+#ifdef _WIN32
+        f = reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(handle_, name)));
+#else
         f = reinterpret_cast<F*>(dlsym(handle_, name));
+#endif
         if (!f) throw std::runtime_error(std::string("zlib symbol missing: ") + name);
     }
 
+#ifdef _WIN32
+    HMODULE handle_ = nullptr;
+#else
     void* handle_ = nullptr;
+#endif
     int (*deflateInit2_)(z_streamp, int, int, int, int, int, const char*, int) = nullptr;
     int (*deflate)(z_streamp, int) = nullptr;
     int (*deflateEnd)(z_streamp) = nullptr;
