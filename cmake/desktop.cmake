@@ -33,16 +33,23 @@ add_library(tarnwick_engine SHARED
   ${TARNWICK_ENGINE_SOURCE})
 target_include_directories(tarnwick_engine PUBLIC platform/engine)
 target_compile_definitions(tarnwick_engine PRIVATE TARNWICK_ENGINE_BUILD)
+if(WIN32)
+  # The host loads tarnwick_engine.dll by that name, as MSVC names it.
+  set_target_properties(tarnwick_engine PROPERTIES PREFIX "")
+  target_link_libraries(tarnwick_engine PRIVATE shcore user32)
+endif()
 target_link_libraries(tarnwick_engine PRIVATE Qt6::Widgets Qt6::Quick Qt6::Qml)
 
 # ---- plug-ins -----------------------------------------------------------
 # The Windows plug-ins are built by host/windows with the host.
 if(NOT WIN32)
-add_library(tarnwick_settings_store SHARED platform/plugins/settings_store/settings_store_plugin.cpp)
+add_library(tarnwick_settings_store SHARED platform/plugins/settings_store/settings_store_plugin.cpp
+  platform/plugins/settings_store/settings_store_posix.cpp)
 target_include_directories(tarnwick_settings_store PUBLIC platform/plugins/settings_store)
 target_link_libraries(tarnwick_settings_store PUBLIC tarnwick_engine PRIVATE nlohmann_json::nlohmann_json)
 
-add_library(tarnwick_url_launcher SHARED platform/plugins/url_launcher/url_launcher_plugin.cpp)
+add_library(tarnwick_url_launcher SHARED platform/plugins/url_launcher/url_launcher_plugin.cpp
+  platform/plugins/url_launcher/url_launcher_posix.cpp)
 target_include_directories(tarnwick_url_launcher PUBLIC platform/plugins/url_launcher)
 target_link_libraries(tarnwick_url_launcher PUBLIC tarnwick_engine PRIVATE Threads::Threads)
 endif()
@@ -112,9 +119,11 @@ if(NOT TARNWICK_DOWNLOAD_BASE_URL MATCHES "^https://[A-Za-z0-9.-]+(:[0-9]+)?/dow
 endif()
 
 add_library(app SHARED ${TARNWICK_APP_SOURCES})
+# A DLL is a run-time artifact to CMake, a .so a library one: both land in data/.
 set_target_properties(app PROPERTIES
   PREFIX "" OUTPUT_NAME app SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   AUTOMOC ON)
 target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update)
 target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

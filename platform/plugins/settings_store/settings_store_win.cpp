@@ -1,9 +1,9 @@
-// The settings store on Windows: the same JSON object as elsewhere, kept
-// under %APPDATA%\tarnwick\ encrypted for the current user with DPAPI, and
-// replaced atomically so that a crash mid-write leaves the old file whole.
+// The settings store on Windows: the JSON text kept in %APPDATA%\tarnwick,
+// encrypted for the current user with DPAPI.
 #ifdef _WIN32
 
 #include "settings_store_plugin.h"
+#include "settings_store_platform.h"
 
 #include <windows.h>
 #include <dpapi.h>
@@ -65,28 +65,6 @@ std::string unprotect(const std::string& bytes) {
     return takeBlob(out);
 }
 
-// path::string() converts through the ANSI code page and throws for a user
-// folder such as C:\Users\Zoë on a machine whose code page lacks the letter.
-std::string displayPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// Missing file: an empty store. Unreadable, foreign or damaged file: an
-// error, so a read never mistakes it for an empty store.
-nlohmann::json loadObject(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !ec) return nlohmann::json::object();
-        throw std::runtime_error("cannot open " + displayPath(path));
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = nlohmann::json::parse(unprotect(bytes), nullptr, false);
-    if (!parsed.is_object()) throw std::runtime_error("settings file is damaged: " + displayPath(path));
-    return parsed;
-}
-
 void writeWholeFile(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw systemError("cannot create a temporary settings file");
@@ -97,8 +75,6 @@ void writeWholeFile(const std::wstring& path, const std::string& bytes) {
     CloseHandle(file);
     if (!ok) throw std::runtime_error("cannot write the temporary settings file (error " + std::to_string(code) + ")");
 }
-
-
 }  // namespace
 
 std::filesystem::path SettingsFile::defaultPath() {
@@ -112,33 +88,28 @@ std::filesystem::path SettingsFile::defaultPath() {
     return base / L"tarnwick" / L"settings.dat";
 }
 
-std::optional<std::string> SettingsFile::read(const std::string& key) const {
-    auto object = loadObject(path_);
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+namespace settings_platform {
+
+std::string encode(const std::string& json) { return protect(json); }
+
+std::string decode(const std::string& bytes) { return unprotect(bytes); }
+
+// path::string() converts through the ANSI code page and throws for a user
+// folder such as C:\Users\Zoë on a machine whose code page lacks the letter.
+std::string displayPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
-void SettingsFile::write(const std::string& key, const std::string& value) {
-    nlohmann::json object;
-    try {
-        object = loadObject(path_);
-    } catch (const std::exception&) {
-        // A file we cannot decrypt (another user's, a damaged one) holds
-        // nothing we could keep; start afresh.
-        object = nlohmann::json::object();
-    }
-    object[key] = value;
-    const std::string bytes = protect(object.dump());
-
-    const auto folder = path_.parent_path();
+void replaceFile(const std::filesystem::path& path, const std::string& bytes) {
+    const auto folder = path.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error("cannot create " + displayPath(folder) + ": " + ec.message());
 
     // The temporary file lies in the same folder, so the replacement is a
     // rename within one volume, which is atomic.
-    const std::wstring target = path_.wstring();
+    const std::wstring target = path.wstring();
     const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     try {
         writeWholeFile(temp, bytes);
@@ -147,45 +118,14 @@ void SettingsFile::write(const std::string& key, const std::string& value) {
         throw;
     }
     if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        auto error = systemError("cannot replace " + displayPath(path_));
+        auto error = systemError("cannot replace " + displayPath(path));
         DeleteFileW(temp.c_str());
         throw error;
     }
 }
 
+}  // namespace settings_platform
+
 }  // namespace tarnwick
-
-namespace {
-
-void handleMethod(const char* method, const char* argument, TwMethodResult* result, void* user) {
-    auto* file = static_cast<tarnwick::SettingsFile*>(user);
-    try {
-        if (std::strcmp(method, "read") == 0) {
-            auto value = file->read(argument);
-            if (value)
-                TwMethodResultSuccess(result, value->c_str());
-            else
-                TwMethodResultError(result, "absent");
-            return;
-        }
-        if (std::strcmp(method, "write") == 0) {
-            auto request = nlohmann::json::parse(argument);
-            file->write(request.at("key").get<std::string>(), request.at("value").get<std::string>());
-            TwMethodResultSuccess(result, "");
-            return;
-        }
-        TwMethodResultError(result, "unknown method");
-    } catch (const std::exception& e) {
-        TwMethodResultError(result, e.what());
-    }
-}
-
-}  // namespace
-
-extern "C" void SettingsStorePluginRegisterWithRegistrar(TwPluginRegistrar* registrar) {
-    // One store per process; it lives as long as the process.
-    static auto* file = new tarnwick::SettingsFile(tarnwick::SettingsFile::defaultPath());
-    TwRegistrarSetMethodHandler(registrar, kSettingsStoreChannel, &handleMethod, file);
-}
 
 #endif  // _WIN32

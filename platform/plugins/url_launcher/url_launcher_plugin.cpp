@@ -1,13 +1,12 @@
+// The URL launcher's rules on every system: which addresses may be opened and
+// the channel's one method. Starting the handler is url_launcher_posix.cpp's
+// or url_launcher_win.cpp's.
 #include "url_launcher_plugin.h"
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "url_launcher_platform.h"
 
 namespace tarnwick {
 
@@ -16,28 +15,12 @@ bool isLaunchableUrl(std::string_view url) {
     if (url.size() <= scheme.size()) return false;
     for (std::size_t i = 0; i < scheme.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    // A host must follow the scheme.
+    // A host must follow the scheme; Windows reads a backslash as a slash.
     const char first = url[scheme.size()];
-    if (first == '/' || first == '?' || first == '#') return false;
+    if (first == '/' || first == '?' || first == '#' || first == '\\') return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7F) return false;
     return true;
-}
-
-std::string launchUrl(std::string_view url, const std::string& program) {
-    if (!isLaunchableUrl(url)) return "only https addresses are opened";
-    std::string address(url);
-    char* argv[] = {const_cast<char*>(program.c_str()), address.data(), nullptr};
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) return std::string("cannot start ") + program + ": " + std::strerror(rc);
-    // Reap the opener when it ends so it never lingers as a zombie; the
-    // result is neither awaited nor used.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
-    return {};
 }
 
 }  // namespace tarnwick
@@ -49,8 +32,7 @@ void handleMethod(const char* method, const char* argument, TwMethodResult* resu
         TwMethodResultError(result, "unknown method");
         return;
     }
-    const char* override = std::getenv("TARNWICK_URL_OPENER");
-    std::string error = tarnwick::launchUrl(argument, override && *override ? override : "xdg-open");
+    const std::string error = tarnwick::launchUrl(argument, tarnwick::url_platform::defaultOpener());
     if (error.empty())
         TwMethodResultSuccess(result, "");
     else

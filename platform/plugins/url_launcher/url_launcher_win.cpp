@@ -5,28 +5,16 @@
 #ifdef _WIN32
 
 #include "url_launcher_plugin.h"
+#include "url_launcher_platform.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cctype>
-#include <cstring>
 #include <string>
 
 namespace tarnwick {
 
-bool isLaunchableUrl(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    // A host must follow the scheme.
-    const char first = url[scheme.size()];
-    if (first == '/' || first == '?' || first == '#' || first == '\\') return false;
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7F) return false;
-    return true;
-}
+std::string url_platform::defaultOpener() { return {}; }
 
 // `program` names an opener on systems that start one; Windows asks the
 // shell for the scheme's handler instead.
@@ -46,25 +34,5 @@ std::string launchUrl(std::string_view url, const std::string& /*program*/) {
 }
 
 }  // namespace tarnwick
-
-namespace {
-
-void handleMethod(const char* method, const char* argument, TwMethodResult* result, void*) {
-    if (std::strcmp(method, "open") != 0) {
-        TwMethodResultError(result, "unknown method");
-        return;
-    }
-    const std::string error = tarnwick::launchUrl(argument);
-    if (error.empty())
-        TwMethodResultSuccess(result, "");
-    else
-        TwMethodResultError(result, error.c_str());
-}
-
-}  // namespace
-
-extern "C" void UrlLauncherPluginRegisterWithRegistrar(TwPluginRegistrar* registrar) {
-    TwRegistrarSetMethodHandler(registrar, kUrlLauncherChannel, &handleMethod, nullptr);
-}
 
 #endif  // _WIN32
