@@ -87,6 +87,7 @@ set(TARNWICK_QML_FILES
   app/screens/ScrollColumn.qml
   app/screens/FileCard.qml
   app/screens/SelectField.qml
+  app/screens/PopupList.qml
   app/screens/OptionField.qml
   app/screens/FileDropArea.qml
   app/screens/MetricTile.qml
@@ -175,13 +176,25 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
     QT_QPA_PLATFORM=offscreen
     QT_QUICK_BACKEND=software
     QT_LOGGING_RULES=qt.qpa.*=false)
-  function(tarnwick_qt_test name)
+  function(tarnwick_qt_test_program name)
     add_executable(${name} tests/qt/${name}.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_include_directories(${name} PRIVATE tests/qt)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARGN})
+  endfunction()
+  function(tarnwick_qt_test name)
+    tarnwick_qt_test_program(${name} ${ARGN})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TARNWICK_QT_TEST_ENV}" TIMEOUT 120)
+  endfunction()
+  # Tests that judge drawn colours need the renderer the application uses:
+  # the software one leaves out the style's effect layers, a popup's
+  # background among them. They run in a real window on a private Xvfb.
+  function(tarnwick_window_test name)
+    tarnwick_qt_test_program(${name} ${ARGN})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xvfb_run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+      ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false")
   endfunction()
 
   tarnwick_qt_test(settings_store_qttest tarnwick_settings_store)
@@ -199,6 +212,7 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   tarnwick_qt_test(keyboard_qttest app)
   tarnwick_qt_test(options_qttest app)
   tarnwick_qt_test(update_qttest app)
+  tarnwick_window_test(popups_qttest app)
 
   # End to end in a real window: the xcb platform on a private Xvfb, input
   # sent through the X server (XTEST). Skipped only where no X server starts.

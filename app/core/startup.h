@@ -28,12 +28,15 @@ inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 //   TARNWICK_THEME=dark|light   force a brightness instead of following the system
 //   TARNWICK_WINDOW_SIZE=800x720
 //   TARNWICK_LOAD_SAMPLE=1|run  load the sample (and run the tool) at start
+//   TARNWICK_SHOW_ITEM=name     once drawn, focus the item of this object name
+//                               (its pane scrolls to it) and open its popup
 struct StartOptions {
     std::optional<std::string> language;
     std::optional<bool> dark;
     std::optional<QSize> windowSize;
     bool loadSample = false;
     bool runSample = false;
+    QString showItem;
 
     static StartOptions fromEnvironment();
 };
@@ -59,6 +62,7 @@ private:
     void createController();
     void loadRoot();
     void runFromPage();
+    void showItem();
 
     QQmlEngine& engine_;
     QQuickView& view_;

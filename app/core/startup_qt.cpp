@@ -23,7 +23,14 @@ namespace tarnwick {
 
 namespace {
 Application* gApplication = nullptr;
+
+QQuickItem* findNamed(QQuickItem* item, const QString& name) {
+    if (!item || item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findNamed(child, name)) return found;
+    return nullptr;
 }
+}  // namespace
 
 StartOptions StartOptions::fromEnvironment() {
     StartOptions options;
@@ -41,6 +48,7 @@ StartOptions StartOptions::fromEnvironment() {
     const QByteArray sample = qgetenv("TARNWICK_LOAD_SAMPLE");
     options.loadSample = sample == "1" || sample == "run";
     options.runSample = sample == "run";
+    options.showItem = qEnvironmentVariable("TARNWICK_SHOW_ITEM");
     return options;
 }
 
@@ -122,18 +130,21 @@ void Application::loadRoot() {
     view_.setSource(QUrl(QString::fromLatin1(kRootQml)));
     theme_->setAnimated(true);
     if (options_.runSample) runFromPage();
+    // After the run's results and a narrow window's page transition.
+    if (!options_.showItem.isEmpty()) QTimer::singleShot(1500, this, [this] { showItem(); });
 }
 
 void Application::runFromPage() {
     // As the run button would: a narrow window then opens its results page.
-    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
-        if (!item || item->objectName() == QLatin1String("toolPage")) return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child)) return found;
-        return nullptr;
-    };
-    QQuickItem* page = find(view_.rootObject());
+    QQuickItem* page = findNamed(view_.rootObject(), QStringLiteral("toolPage"));
     if (!page || !QMetaObject::invokeMethod(page, "runTool")) controller_->run();
+}
+
+void Application::showItem() {
+    QQuickItem* item = findNamed(view_.contentItem(), options_.showItem);
+    if (!item) return;
+    item->forceActiveFocus(Qt::OtherFocusReason);
+    if (QObject* popup = item->property("popup").value<QObject*>()) QMetaObject::invokeMethod(popup, "open");
 }
 
 }  // namespace tarnwick

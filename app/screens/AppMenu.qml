@@ -23,4 +23,19 @@ Menu {
     x: Translator.rightToLeft ? anchorItem.width - width : 0
     y: anchorItem.height
     height: Math.min(implicitHeight, (Overlay.overlay ? Overlay.overlay.height : implicitHeight) - 16)
+
+    // Drawn flat, like the cards: the style's shadow is an effect layer
+    // that not every renderer draws, and its grey is not the theme's.
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 48
+        radius: 4
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.outlineVariant
+    }
+    contentItem: PopupList {
+        model: menu.contentModel
+        currentIndex: menu.currentIndex
+    }
 }

@@ -37,10 +37,46 @@ ComboBox {
         border.color: box.activeFocus ? Theme.primary : Theme.outline
     }
 
+    // The list of entries, in the theme's colours from its background to
+    // its scroll bar: the style would take them from its own palette, which
+    // does not follow our dark theme into the overlay.
+    popup: Popup {
+        y: box.height
+        width: box.width
+        height: Math.min(implicitHeight, box.Window.height - topMargin - bottomMargin)
+        topMargin: 8
+        bottomMargin: 8
+        topPadding: 4
+        bottomPadding: 4
+        leftPadding: 0
+        rightPadding: 0
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: 120 }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 90 }
+        }
+
+        contentItem: PopupList {
+            model: box.delegateModel
+            currentIndex: box.highlightedIndex
+        }
+
+        background: Rectangle {
+            radius: 4
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.outlineVariant
+        }
+    }
+
     // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
     // tell that such ids are in scope there.
     // qmllint disable unqualified
     delegate: ItemDelegate {
+        id: entry
+
         required property string modelData
         required property int index
 
@@ -51,13 +87,19 @@ ComboBox {
         Accessible.name: modelData
 
         contentItem: Label {
-            text: modelData
-            font.weight: box.currentIndex === index ? Font.DemiBold : Font.Normal
-            color: Theme.onSurface
+            text: entry.modelData
+            font.weight: box.currentIndex === entry.index ? Font.DemiBold : Font.Normal
+            color: entry.highlighted ? Theme.onSecondaryContainer : Theme.onSurface
             elide: Text.ElideRight
             maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Translator.rightToLeft ? Text.AlignRight : Text.AlignLeft
+        }
+        background: Rectangle {
+            implicitHeight: 48
+            color: entry.highlighted ? Theme.secondaryContainer
+                 : entry.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                 : "transparent"
         }
     }
     // qmllint enable unqualified

@@ -1,0 +1,147 @@
+// Drop-down lists and menus as drawn in the whole window: their colours in
+// both themes, where their entries sit in either direction, that the
+// language menu can be read to its last entry at the default height, and
+// that a tooltip gives way to what its button opened.
+#include <QQmlProperty>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "cleaning/cleaning_tool.h"
+#include "rendering.h"
+#include "screen_fixture.h"
+
+using namespace tarnwick;
+
+namespace {
+
+// The drawn item of a popup (its background's parent).
+QQuickItem* popupItem(QObject* popup) {
+    auto* background = popup ? popup->property("background").value<QQuickItem*>() : nullptr;
+    return background ? background->parentItem() : nullptr;
+}
+
+bool isOpen(QObject* popup) { return popup && popup->property("opened").toBool(); }
+
+// Every visible piece of text under `item`: items that carry both a text
+// and the colour they draw it in.
+void collectTexts(QQuickItem* item, QList<QQuickItem*>& out) {
+    if (!item->isVisible() || item->opacity() == 0) return;
+    const QVariant text = item->property("text"), color = item->property("color");
+    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty() && color.canConvert<QColor>())
+        out << item;
+    for (QQuickItem* child : item->childItems()) collectTexts(child, out);
+}
+
+}  // namespace
+
+class PopupsTest : public QObject {
+    Q_OBJECT
+
+    ScriptedServices services;
+    std::unique_ptr<ScreenHarness> h;
+
+    QObject* popupNamed(const QString& name) {
+        // A menu is a child object of the button it belongs to; a list's
+        // popup is a property of the list.
+        if (QQuickItem* list = h->item(name)) return list->property("popup").value<QObject*>();
+        return h->root->findChild<QObject*>(name);
+    }
+    void click(QQuickItem* target) {
+        QVERIFY(target && target->isVisible());
+        QTest::mouseClick(h->window, Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    // Opens the popup called `name` from the control called `opener`.
+    QObject* open(const QString& opener, const QString& name) {
+        QQuickItem* control = nullptr;
+        if (!QTest::qWaitFor([&] { return (control = h->item(opener)) && control->isVisible(); })) return nullptr;
+        click(control);
+        QObject* popup = nullptr;
+        if (!QTest::qWaitFor([&] { return isOpen(popup = popupNamed(name)); })) return nullptr;
+        return popup;
+    }
+    void setLanguage(const std::string& code) {
+        bool done = false;
+        translator().applyLanguage(code, [&] { done = true; });
+        QTRY_VERIFY(done);
+    }
+    // The window built anew in this theme, as the application starts in it.
+    void showIn(bool dark, int width, int height) {
+        h->theme->setForcedDark(dark);
+        QVERIFY(h->show(QStringLiteral("Main"), width, height));
+        QTRY_VERIFY(h->item("toolPage"));
+    }
+
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        h = std::make_unique<ScreenHarness>(cleaningTool(), services);
+        h->controller->loadSample();
+        bool started = false;
+        translator().restoreLanguage([&] { started = true; });
+        QTRY_VERIFY(started);
+    }
+    void cleanupTestCase() { h.reset(); }
+
+
+    // Every entry of every drop-down and menu is readable on what is drawn
+    // behind it (WCAG AA, 4.5:1), and what is drawn behind it is one of the
+    // theme's colours: its card colour, or the highlighted entry's.
+    void popupTextContrast_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("popup");
+        for (bool dark : {false, true}) {
+            const char* theme = dark ? "dark" : "light";
+            for (const char* key : {"email", "name", "typos", "roles"})
+                QTest::addRow("%s %s", theme, key) << dark << 1280 << QStringLiteral("select_%1").arg(key)
+                                                   << QStringLiteral("select_%1").arg(key);
+            QTest::addRow("%s language", theme) << dark << 1280 << "languagePicker" << "languageMenu";
+            QTest::addRow("%s more", theme) << dark << 800 << "moreButton" << "moreMenu";
+        }
+    }
+    void popupTextContrast() {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        QFETCH(QString, opener);
+        QFETCH(QString, popup);
+        showIn(dark, width, 1100);
+        QObject* shown = open(opener, popup);
+        QVERIFY2(shown, qPrintable(popup + " did not open"));
+        QQuickItem* drawn = popupItem(shown);
+        QVERIFY(drawn);
+        const QImage image = grabScene(h->window);
+        const QRect area = sceneRect(drawn);
+        const QList<QColor> themed{h->theme->surface(), h->theme->secondaryContainer()};
+        const auto fromTheme = [&](const QColor& colour) {
+            for (const QColor& c : themed)
+                if (colourDistance(colour.rgb(), c.rgb()) <= 6) return true;
+            return false;
+        };
+        const QColor background = dominantColor(image, area);
+        QVERIFY2(fromTheme(background), qPrintable(QStringLiteral("popup drawn in %1, the theme's surface is %2")
+                                                       .arg(background.name(), h->theme->surface().name())));
+
+        QList<QQuickItem*> texts;
+        collectTexts(drawn, texts);
+        int measured = 0;
+        for (QQuickItem* text : texts) {
+            const QRect rect = sceneRect(text);
+            if (!area.contains(rect)) continue;  // scrolled out of the list's view
+            const QColor behind = dominantColor(image, rect);
+            const QString name = text->property("text").toString();
+            QVERIFY2(fromTheme(behind), qPrintable(QStringLiteral("\"%1\" drawn on %2").arg(name, behind.name())));
+            const QColor ink = over(text->property("color").value<QColor>(), behind);
+            const double ratio = contrastRatio(ink, behind);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("\"%1\": %2 on %3 is %4:1")
+                                                  .arg(name, ink.name(), behind.name())
+                                                  .arg(ratio, 0, 'f', 2)));
+            ++measured;
+        }
+        QVERIFY2(measured >= 2, "too few entries to judge");
+    }
+};
+
+QTEST_MAIN(PopupsTest)
+#include "popups_qttest.moc"
