@@ -15,7 +15,11 @@ FocusScope {
     readonly property int maxCellWidth: 280
     readonly property int cellPadding: 12
 
-    implicitHeight: table.contentHeight + 2
+    // Wider than the pane: the sideways scroll bar then takes a strip of its
+    // own below the rows rather than covering the last one.
+    readonly property bool overflows: table.contentWidth > frame.width - 2
+
+    implicitHeight: table.contentHeight + 2 + (overflows ? sideBar.height + sideBar.anchors.bottomMargin : 0)
     activeFocusOnTab: true
 
     Accessible.role: Accessible.Table
@@ -43,7 +47,7 @@ FocusScope {
         id: table
         objectName: "dataTable"
         anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        anchors.bottom: frame.overflows ? sideBar.top : parent.bottom
         anchors.left: parent.left
         anchors.margins: 1
         // Narrow tables keep to the start edge; a right-to-left model already
@@ -56,9 +60,7 @@ FocusScope {
             const natural = implicitColumnWidth(column)
             return natural > 0 ? Math.min(frame.maxCellWidth, natural) : -1
         }
-        ScrollBar.horizontal: ScrollBar {
-            policy: table.contentWidth > table.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        }
+        ScrollBar.horizontal: sideBar
         onModelChanged: contentX = 0
         // Column widths come from the cells loaded at the last layout, and
         // the rows load only as the table grows to its full height.
@@ -106,5 +108,20 @@ FocusScope {
             }
         }
         // qmllint enable unqualified
+    }
+
+    ScrollBar {
+        id: sideBar
+        objectName: "tableScrollBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        // Clear of the frame's rounded corners.
+        anchors.leftMargin: Theme.cardRadius / 2
+        anchors.rightMargin: Theme.cardRadius / 2
+        anchors.bottomMargin: 2
+        orientation: Qt.Horizontal
+        visible: frame.overflows
+        policy: ScrollBar.AlwaysOn
     }
 }

@@ -1,0 +1,156 @@
+// The results as they fit the window, judged from where things are drawn:
+// the table's sideways scroll bar never covers a row.
+#include <QRegularExpression>
+#include <QTest>
+
+#include "rendering.h"
+#include "screen_fixture.h"
+
+using namespace tarnwick;
+
+namespace {
+
+// Four columns whose cells reach the 280-pixel limit: wider than any pane.
+ResultTable longCells(const std::string& title, const std::string& first, std::size_t count) {
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i <= count; ++i)
+        rows.push_back({"someone.with.a.rather.long.name" + std::to_string(i) + "@department.example-company.com",
+                        "Person with a long name " + std::to_string(i), "department.example-company.com",
+                        "Kept, but this address looks like a shared inbox of a team"});
+    return makeTable(title, {first, "Name", "Domain", "Note"}, rows);
+}
+
+RunOutcome wideTables() {
+    RunOutcome o;
+    o.metrics = {{"Rows", "12", Tone::neutral}};
+    o.summary = "A summary.";
+    o.tables.push_back(longCells("Clean list", "Email", 6));
+    o.tables.push_back(longCells("Removed", "Row", 3));
+    o.tables.push_back(longCells("Typos corrected", "Original", 1));
+    return o;
+}
+
+// The delegates of a table view: the items of its content with a cell text.
+QList<QQuickItem*> cells(QQuickItem* table) {
+    QList<QQuickItem*> out;
+    auto* content = table->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* cell : content->childItems())
+        if (cell->isVisible() && cell->property("display").isValid()) out << cell;
+    return out;
+}
+
+QQuickItem* findScrollBar(QQuickItem* root) {
+    if (root->inherits("QQuickScrollBar")) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findScrollBar(child)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+class FitTest : public QObject {
+    Q_OBJECT
+
+    ScriptedServices services;
+    FixedTool tool;
+    std::unique_ptr<ScreenHarness> h;
+
+    void setLanguage(const std::string& code) {
+        bool done = false;
+        translator().applyLanguage(code, [&] { done = true; });
+        QTRY_VERIFY(done);
+    }
+    // Runs as the page's run button does: a narrow window opens the results page.
+    void runAt(int width, int height) {
+        h->controller->startOver();
+        h->resize(width, height);
+        QTRY_VERIFY(h->item("toolPage"));
+        QTRY_VERIFY(!h->item("stack")->property("busy").toBool());
+        if (h->item("stack")->property("depth").toInt() > 1) {
+            QQuickItem* back = shownNamed(QStringLiteral("backButton"));
+            QVERIFY(back);
+            QTest::mouseClick(h->window, Qt::LeftButton, {},
+                              back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        }
+        QTRY_COMPARE(h->item("stack")->property("depth").toInt(), 1);
+        QTRY_VERIFY(!h->item("stack")->property("busy").toBool());
+        h->controller->loadSample();
+        QMetaObject::invokeMethod(h->item("toolPage"), "runTool");
+        QTRY_VERIFY(h->controller->outcome());
+        QTRY_VERIFY(!h->item("stack")->property("busy").toBool());
+        QTRY_VERIFY(shownTable());
+        // Rows and column widths settle over a few frames.
+        QTest::qWait(200);
+    }
+    // The data table on show (in the pane or on the results page).
+    QQuickItem* shownTable() {
+        for (QQuickItem* table : findItems(h->window->contentItem(), QStringLiteral("dataTable")))
+            if (table->isVisible() && table->width() > 0) return table;
+        return nullptr;
+    }
+    QQuickItem* shownNamed(const QString& name) {
+        for (QQuickItem* item : findItems(h->window->contentItem(), name))
+            if (item->isVisible()) return item;
+        return nullptr;
+    }
+    // Scrolls the results column so that `item` is in the window.
+    void reveal(QQuickItem* item) {
+        for (QQuickItem* pane = item->parentItem(); pane; pane = pane->parentItem()) {
+            if (pane->metaObject()->indexOfMethod("reveal(QVariant)") < 0) continue;
+            QMetaObject::invokeMethod(pane, "reveal", Q_ARG(QVariant, QVariant::fromValue<QObject*>(item)));
+            break;
+        }
+        QTest::qWait(50);
+    }
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        *tool.next = wideTables();
+        h = std::make_unique<ScreenHarness>(tool.spec(), services);
+        QVERIFY(h->show(QStringLiteral("Main"), 1280, 720));
+    }
+    void cleanupTestCase() { h.reset(); }
+    void init() { *tool.next = wideTables(); }
+    void cleanup() { setLanguage("en"); }
+
+    // The sideways scroll bar sits below the last row, never over it.
+    void scrollBarLeavesTheLastRowReadable_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("default window") << 1280 << 6;
+        QTest::newRow("narrow window") << 360 << 6;
+        QTest::newRow("one row, narrow") << 360 << 1;
+    }
+    void scrollBarLeavesTheLastRowReadable() {
+        QFETCH(int, width);
+        QFETCH(int, rows);
+        tool.next->tables[0] = longCells("Clean list", "Email", rows);
+        runAt(width, 720);
+        QQuickItem* table = shownTable();
+        QQuickItem* frame = shownNamed(QStringLiteral("dataTableFrame"));
+        QVERIFY(frame);
+        reveal(frame);
+        QVERIFY2(table->property("contentWidth").toReal() > table->width(), "the table should overflow");
+        QQuickItem* bar = findScrollBar(frame);
+        QVERIFY(bar && bar->isVisible());
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QRectF viewport = table->mapRectToScene(QRectF(0, 0, table->width(), table->height()));
+        qreal lastBottom = 0;
+        for (QQuickItem* cell : cells(table)) {
+            const QRectF rect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            lastBottom = std::max(lastBottom, rect.bottom());
+            // Each row is inside the table's view and clear of the bar.
+            QVERIFY2(rect.bottom() <= viewport.bottom() + 0.5,
+                     qPrintable(QStringLiteral("row ends at %1, the view at %2").arg(rect.bottom()).arg(viewport.bottom())));
+            QVERIFY2(!rect.intersected(viewport).intersects(barRect),
+                     qPrintable(QStringLiteral("the bar at %1..%2 covers a row at %3..%4")
+                                    .arg(barRect.top()).arg(barRect.bottom()).arg(rect.top()).arg(rect.bottom())));
+        }
+        QCOMPARE(qRound(lastBottom), qRound(viewport.bottom()));
+        // The bar is inside the table's frame.
+        QVERIFY(frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).contains(barRect));
+    }
+};
+
+QTEST_MAIN(FitTest)
+#include "fit_qttest.moc"
