@@ -25,8 +25,14 @@ FocusScope {
     Accessible.role: Accessible.Table
     Accessible.name: accessibleName
 
-    Keys.onLeftPressed: table.contentX = Math.max(0, table.contentX - 80)
-    Keys.onRightPressed: table.contentX = Math.max(0, Math.min(table.contentWidth - table.width, table.contentX + 80))
+    Keys.onLeftPressed: {
+        table.atStart = false
+        table.contentX = Math.max(0, table.contentX - 80)
+    }
+    Keys.onRightPressed: {
+        table.atStart = false
+        table.contentX = Math.max(0, Math.min(table.contentWidth - table.width, table.contentX + 80))
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -61,13 +67,28 @@ FocusScope {
             return natural > 0 ? Math.min(frame.maxCellWidth, natural) : -1
         }
         ScrollBar.horizontal: sideBar
-        onModelChanged: contentX = 0
+        // A table opens at its first column: the left edge, or in
+        // right-to-left text, whose model holds the columns in reverse, the
+        // right edge. It stays there while its columns load and widen, until
+        // the user scrolls.
+        property bool atStart: true
+        function showStart() {
+            atStart = true
+            keepStart()
+        }
+        function keepStart() {
+            if (atStart) contentX = Translator.rightToLeft ? Math.max(0, contentWidth - width) : 0
+        }
+        onModelChanged: showStart()
+        onContentWidthChanged: keepStart()
+        onWidthChanged: keepStart()
+        onMovementStarted: atStart = false
         // Column widths come from the cells loaded at the last layout, and
         // the rows load only as the table grows to its full height.
         onHeightChanged: relayout.restart()
         Connections {
             target: table.model
-            function onModelReset() { table.contentX = 0 }
+            function onModelReset() { table.showStart() }
         }
 
         // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
@@ -123,5 +144,6 @@ FocusScope {
         orientation: Qt.Horizontal
         visible: frame.overflows
         policy: ScrollBar.AlwaysOn
+        onPressedChanged: if (pressed) table.atStart = false
     }
 }

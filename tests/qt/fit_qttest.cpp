@@ -1,5 +1,6 @@
 // The results as they fit the window, judged from where things are drawn:
-// the table's sideways scroll bar never covers a row.
+// the table's sideways scroll bar never covers a row, and a table opens at
+// its first column in either direction.
 #include <QRegularExpression>
 #include <QTest>
 
@@ -102,6 +103,26 @@ class FitTest : public QObject {
         }
         QTest::qWait(50);
     }
+    // The header cell of the outcome's first column is inside the table's
+    // viewport, once the table has settled.
+    void firstColumnInView(const QString& header) {
+        QString where = QStringLiteral("no column %1 loaded").arg(header);
+        const auto inView = [&] {
+            QQuickItem* table = shownTable();
+            if (!table) return false;
+            const QRectF viewport = table->mapRectToScene(QRectF(0, 0, table->width(), table->height()));
+            for (QQuickItem* cell : cells(table)) {
+                if (cell->property("display").toString() != header) continue;
+                const QRectF rect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+                where = QStringLiteral("column %1 at %2..%3, the table shows %4..%5")
+                            .arg(header).arg(rect.left()).arg(rect.right()).arg(viewport.left()).arg(viewport.right());
+                return viewport.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect);
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(inView), qPrintable(where));
+    }
+
 private slots:
     void initTestCase() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
@@ -149,6 +170,40 @@ private slots:
         QCOMPARE(qRound(lastBottom), qRound(viewport.bottom()));
         // The bar is inside the table's frame.
         QVERIFY(frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).contains(barRect));
+    }
+
+    // A table wider than its pane opens at its first column: the left edge
+    // in English, the right edge in Arabic; also after a switch of table
+    // and after a change of language.
+    void tableOpensAtItsFirstColumn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::newRow("en narrow") << "en" << 360;
+        QTest::newRow("ar narrow") << "ar" << 360;
+        QTest::newRow("ar wide") << "ar" << 1280;
+    }
+    void tableOpensAtItsFirstColumn() {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        setLanguage(language.toStdString());
+        runAt(width, 720);
+        firstColumnInView(QStringLiteral("Email"));
+        if (QTest::currentTestFailed()) return;
+        h->controller->selectTable(1);
+        firstColumnInView(QStringLiteral("Row"));
+        if (QTest::currentTestFailed()) return;
+        h->controller->selectTable(2);
+        firstColumnInView(QStringLiteral("Original"));
+        if (QTest::currentTestFailed()) return;
+        // The language rebuilds the page; the table comes back at its start.
+        setLanguage(language == QLatin1String("ar") ? "ur" : "de");
+        if (width < 980) {
+            // The rebuilt narrow page shows the form; the results page opens again.
+            QTRY_VERIFY(h->item("toolPage"));
+            QMetaObject::invokeMethod(h->item("toolPage"), "openResults");
+            QTRY_VERIFY(!h->item("stack")->property("busy").toBool());
+        }
+        firstColumnInView(QStringLiteral("Original"));
     }
 };
 
