@@ -74,6 +74,7 @@ private:
     TranslatorAdapter* translatorAdapter_ = nullptr;
     Theme* theme_ = nullptr;
     SystemColorScheme* system_ = nullptr;
+    int showTries_ = 0;
 };
 
 // Things done once per process before any QML is loaded: the Material

@@ -24,10 +24,12 @@ namespace tarnwick {
 namespace {
 Application* gApplication = nullptr;
 
-QQuickItem* findNamed(QQuickItem* item, const QString& name) {
-    if (!item || item->objectName() == name) return item;
+// The first item of this name, or with `visibleOnly` the first one on show.
+QQuickItem* findNamed(QQuickItem* item, const QString& name, bool visibleOnly = false) {
+    if (!item || (visibleOnly && !item->isVisible())) return nullptr;
+    if (item->objectName() == name) return item;
     for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findNamed(child, name)) return found;
+        if (QQuickItem* found = findNamed(child, name, visibleOnly)) return found;
     return nullptr;
 }
 }  // namespace
@@ -131,7 +133,7 @@ void Application::loadRoot() {
     theme_->setAnimated(true);
     if (options_.runSample) runFromPage();
     // After the run's results and a narrow window's page transition.
-    if (!options_.showItem.isEmpty()) QTimer::singleShot(1500, this, [this] { showItem(); });
+    if (!options_.showItem.isEmpty()) QTimer::singleShot(1000, this, [this] { showItem(); });
 }
 
 void Application::runFromPage() {
@@ -141,8 +143,13 @@ void Application::runFromPage() {
 }
 
 void Application::showItem() {
-    QQuickItem* item = findNamed(view_.contentItem(), options_.showItem);
-    if (!item) return;
+    // A run's results may still be on their way; a narrow window has a
+    // hidden results pane beside the page that shows them.
+    QQuickItem* item = findNamed(view_.contentItem(), options_.showItem, true);
+    if (!item) {
+        if (++showTries_ < 20) QTimer::singleShot(250, this, [this] { showItem(); });
+        return;
+    }
     item->forceActiveFocus(Qt::OtherFocusReason);
     if (QObject* popup = item->property("popup").value<QObject*>()) QMetaObject::invokeMethod(popup, "open");
 }
