@@ -93,7 +93,9 @@ ComboBox {
             elide: Text.ElideRight
             maximumLineCount: 1
             verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Translator.rightToLeft ? Text.AlignRight : Text.AlignLeft
+            // The entry is mirrored in right-to-left text, which turns this
+            // into the right edge.
+            horizontalAlignment: Text.AlignLeft
         }
         background: Rectangle {
             implicitHeight: 48

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 #include "cleaning/cleaning_tool.h"
 #include "rendering.h"
 #include "screen_fixture.h"
@@ -140,6 +142,45 @@ private slots:
             ++measured;
         }
         QVERIFY2(measured >= 2, "too few entries to judge");
+    }
+
+    // The entries of a drop-down start where the reading starts: at the
+    // left in English, at the right in Arabic.
+    void entriesStartAtTheReadingEdge_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("list");
+        for (const char* language : {"en", "ar"})
+            for (const char* list : {"select_email", "select_typos"})
+                QTest::addRow("%s %s", language, list) << language << list;
+    }
+    void entriesStartAtTheReadingEdge() {
+        QFETCH(QString, language);
+        QFETCH(QString, list);
+        setLanguage(language.toStdString());
+        showIn(false, 1280, 1100);
+        QObject* shown = open(list, list);
+        QVERIFY2(shown, qPrintable(list + " did not open"));
+        const QImage image = grabScene(h->window);
+        QList<QQuickItem*> entries;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->isVisible() && item->inherits("QQuickItemDelegate")) entries << item;
+            for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(popupItem(shown));
+        QVERIFY(entries.size() >= 2);
+        const bool rightToLeft = language == QLatin1String("ar");
+        for (QQuickItem* entry : entries) {
+            // Inside the popup's border.
+            const QRect rect = sceneRect(entry).adjusted(2, 0, -2, 0);
+            const QRect ink = inkBounds(image, rect, dominantColor(image, rect));
+            QVERIFY(!ink.isEmpty());
+            const int startGap = rightToLeft ? rect.right() - ink.right() : ink.left() - rect.left();
+            const int endGap = rightToLeft ? ink.left() - rect.left() : rect.right() - ink.right();
+            QVERIFY2(startGap <= 24 && startGap < endGap,
+                     qPrintable(QStringLiteral("\"%1\" is %2 px from the start edge, %3 px from the end")
+                                    .arg(entry->property("modelData").toString()).arg(startGap).arg(endGap)));
+        }
+        setLanguage("en");
     }
 };
 
