@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 
 #include <functional>
 #include <string>
 
 #include "core/platform_services.h"
 
+class QFileDialog;
 class QNetworkAccessManager;
 
 namespace tarnwick {
@@ -37,14 +40,22 @@ public:
     void loadAssetText(const std::string& path, AssetDone done) override;
     std::vector<std::string> preferredLocales() override;
 
+    // The application's window: the open and save dialogs belong to it and
+    // hold it while they are up.
+    void setDialogOwner(QWindow* owner) { dialogOwner_ = owner; }
+
     // The charset a Content-Type header names, or "" when it names none.
     static QByteArray charsetOf(const QByteArray& contentType);
     // Body bytes as UTF-8, decoded by `charset`; Latin-1 when empty or unknown.
     static std::string decodeBody(const QByteArray& body, const QByteArray& charset);
 
 private:
+    // Makes `dialog` modal to the owner window, when there is one.
+    void holdOwner(QFileDialog* dialog) const;
+
     ChannelSender sender_;
     QStringList assetRoots_;
+    QPointer<QWindow> dialogOwner_;
     QHash<QString, QByteArray> assetCache_;  // read once per process
     QNetworkAccessManager* network_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -69,8 +70,19 @@ QtPlatformServices::QtPlatformServices(ChannelSender sender, QStringList assetRo
 
 QtPlatformServices::~QtPlatformServices() { delete network_; }
 
+void QtPlatformServices::holdOwner(QFileDialog* dialog) const {
+    dialog->setWindowModality(Qt::WindowModal);
+    if (!dialogOwner_) return;
+    // The dialog's own window, created now so that it can be given its
+    // owner: Qt's dialog and the system's both stay in front of that window
+    // and keep input from it until they close.
+    dialog->winId();
+    dialog->windowHandle()->setTransientParent(dialogOwner_);
+}
+
 void QtPlatformServices::pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) {
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Select File"));
+    holdOwner(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -90,6 +102,7 @@ void QtPlatformServices::pickFileToOpen(const std::vector<std::string>& extensio
 
 void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) {
     auto* dialog = new QFileDialog(nullptr, QStringLiteral("Save File"));
+    holdOwner(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

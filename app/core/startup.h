@@ -29,7 +29,8 @@ inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 //   TARNWICK_WINDOW_SIZE=800x720
 //   TARNWICK_LOAD_SAMPLE=1|run  load the sample (and run the tool) at start
 //   TARNWICK_SHOW_ITEM=name     once drawn, focus the item of this object name
-//                               (its pane scrolls to it) and open its popup
+//                               (its pane scrolls to it) and open its popup,
+//                               or press it when it is a button
 struct StartOptions {
     std::optional<std::string> language;
     std::optional<bool> dark;

@@ -151,7 +151,10 @@ void Application::showItem() {
         return;
     }
     item->forceActiveFocus(Qt::OtherFocusReason);
-    if (QObject* popup = item->property("popup").value<QObject*>()) QMetaObject::invokeMethod(popup, "open");
+    if (QObject* popup = item->property("popup").value<QObject*>())
+        QMetaObject::invokeMethod(popup, "open");
+    else if (item->metaObject()->indexOfSignal("clicked()") >= 0)
+        QMetaObject::invokeMethod(item, "clicked");
 }
 
 }  // namespace tarnwick
@@ -199,6 +202,7 @@ extern "C" __attribute__((visibility("default"))) int tarnwick_app_main(const Tw
         sendMessage(context, channel.c_str(), method.c_str(), argument.c_str(), &onChannelReply, call);
     };
     auto* services = new QtPlatformServices(std::move(sender), assetRoots);
+    services->setDialogOwner(view);
     auto* app = new Application(*engine, *view, *services, StartOptions::fromEnvironment(), engine);
     QObject::connect(app, &QObject::destroyed, [services] { delete services; });
     // The host registers its plug-ins after this returns; the language is

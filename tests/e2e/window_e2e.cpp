@@ -198,6 +198,8 @@ private slots:
         options.dark = false;
         options.language = "en";
         app = new Application(*engine, *view, *services, options, engine);
+        // As the entry point does: the dialogs belong to the window.
+        services->setDialogOwner(view);
         bool started = false;
         app->start([&] { started = true; });
         QTRY_VERIFY(started);

@@ -1,0 +1,140 @@
+// The open and save dialogs of the Qt platform services in front of the
+// whole page: each belongs to the window and holds it while it is up, so no
+// action of the page runs and no second dialog opens behind the first.
+#include <QApplication>
+#include <QFileDialog>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "core/qt_platform_services.h"
+#include "core/startup.h"
+#include "l10n/translator.h"
+#include "quick_items.h"
+
+using namespace tarnwick;
+
+namespace {
+
+QList<QFileDialog*> openDialogs() {
+    QList<QFileDialog*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) found << dialog;
+    return found;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+    // The settings store and the opener answer nothing here.
+    QtPlatformServices services{[](const std::string&, const std::string&, const std::string&,
+                                   std::function<void(bool, std::string)> reply) { reply(false, {}); },
+                                {}};
+    QQmlEngine* engine = nullptr;
+    QQuickView* view = nullptr;
+    Application* app = nullptr;
+
+    ToolController& controller() { return app->controller(); }
+    QQuickItem* item(const QString& name) {
+        for (QQuickItem* found : findItems(view->contentItem(), name))
+            if (found->isVisible()) return found;
+        return nullptr;
+    }
+    QPoint centre(QQuickItem* target) {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(const QString& name) {
+        QQuickItem* target = item(name);
+        QVERIFY2(target, qPrintable(name + " is not on show"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(target));
+    }
+    void closeDialogs() {
+        for (QFileDialog* dialog : openDialogs()) dialog->reject();
+        QTRY_VERIFY(openDialogs().isEmpty());
+        QTRY_VERIFY(view->isActive() || (view->requestActivate(), QTest::qWaitForWindowActive(view)));
+    }
+
+private slots:
+    void initTestCase() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/|ReferenceError|TypeError")));
+        engine = new QQmlEngine;
+        view = new QQuickView(engine, nullptr);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 720);
+        prepareQtSide(*engine, {});
+        StartOptions options;
+        options.dark = false;  // no desktop portal here
+        app = new Application(*engine, *view, services, options, engine);
+        // As the entry point does: the dialogs belong to the application's window.
+        services.setDialogOwner(view);
+        bool started = false;
+        app->start([&] { started = true; });
+        QTRY_VERIFY(started);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+    }
+    void cleanupTestCase() {
+        closeDialogs();
+        delete view;
+        delete engine;
+    }
+    void init() {
+        closeDialogs();
+        controller().startOver();
+    }
+
+    // "Choose CSV or XLSX" opens "Select File", "Export CSV" opens "Save File":
+    // each in front of the page, which takes no click and no shortcut until
+    // the dialog closes.
+    void dialogHoldsThePage_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open") << "chooseButton" << "Select File";
+        QTest::newRow("save") << "exportButton" << "Save File";
+    }
+    void dialogHoldsThePage() {
+        QFETCH(QString, opener);
+        QFETCH(QString, title);
+        const bool saving = opener == QLatin1String("exportButton");
+        if (saving) {
+            controller().loadSample();
+            controller().run();
+            QTRY_VERIFY(controller().outcome());
+        }
+        QTRY_VERIFY(item(opener));
+        click(opener);
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QFileDialog* dialog = openDialogs().first();
+        QCOMPARE(dialog->windowTitle(), title);
+
+        // The page's actions do nothing while the dialog is up.
+        const bool hadOutcome = controller().outcome() != nullptr;
+        click(QStringLiteral("sampleButton"));
+        click(opener);
+        QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+O")));
+        QTest::qWait(300);
+        QCOMPARE(openDialogs().size(), 1);
+        QCOMPARE(controller().inputsReady(), saving);
+        QCOMPARE(controller().outcome() != nullptr, hadOutcome);
+        // It belongs to the window: the system keeps it in front of it.
+        QVERIFY(dialog->windowHandle());
+        QCOMPARE(dialog->windowHandle()->transientParent(), static_cast<QWindow*>(view));
+
+        // Once it is closed, the page answers again.
+        dialog->reject();
+        QTRY_VERIFY(openDialogs().isEmpty());
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        click(QStringLiteral("startOverButton"));
+        QTRY_VERIFY(!controller().inputsReady());
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_qttest.moc"
