@@ -211,7 +211,9 @@ Item {
                 visible: results.tableCount > 1
                 model: results.segments
                 onActivated: (index) => results.selectTable(index)
-                Layout.maximumWidth: parent.width
+                // As wide as its labels on one line, narrower in a narrow pane.
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
             }
 
             TextField {

@@ -4,14 +4,16 @@ import QtQuick.Layouts
 import Tarnwick
 
 // A row of connected segments, one chosen. The model gives each segment's
-// label and whether it is selected; choosing one reports its index.
+// label and whether it is selected; choosing one reports its index. When
+// the row is narrower than its labels on one line, the segments give up
+// their spare room first and then wrap their labels, so no label is cut.
 Rectangle {
     id: control
 
     property alias model: segments.model
     signal activated(int index)
 
-    implicitHeight: 40
+    implicitHeight: Math.max(40, row.implicitHeight)
     implicitWidth: row.implicitWidth
     radius: 20
     color: "transparent"
@@ -34,14 +36,34 @@ Rectangle {
                 required property bool selected
                 required property int index
 
+                // The check mark and its gap, on the chosen segment.
+                readonly property real markWidth: selected ? 22 : 0
+                // Label and mark on one line with the full padding...
+                readonly property real oneLineWidth: Math.ceil(measure.advanceWidth(label)) + markWidth + 32
+                // ...and at the least the longest word with a tight padding.
+                readonly property real leastWidth: Math.min(oneLineWidth, measure.longestWord + markWidth + 16)
+                readonly property bool squeezed: width + 0.5 < oneLineWidth
+
                 objectName: "segment_" + index
                 focusPolicy: Qt.StrongFocus
-                leftPadding: 16
-                rightPadding: 16
-                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: squeezed ? 8 : 16
+                rightPadding: squeezed ? 8 : 16
+                topPadding: 6
+                bottomPadding: 6
+                implicitWidth: oneLineWidth
+                implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
                 Layout.fillHeight: true
                 Layout.fillWidth: true
-                Layout.minimumWidth: implicitWidth
+                Layout.preferredWidth: oneLineWidth
+                Layout.minimumWidth: leastWidth
+
+                FontMetrics {
+                    id: measure
+                    // The chosen segment's weight, the wider of the two.
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    readonly property real longestWord: Math.max(0, ...segment.label.split(" ").map(word => advanceWidth(word))) + 1
+                }
 
                 Accessible.role: Accessible.PageTab
                 Accessible.name: label
@@ -93,6 +115,11 @@ Rectangle {
                         font.pixelSize: 13
                         font.weight: segment.selected ? Font.DemiBold : Font.Medium
                         color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                        // Wraps at spaces, inside a word only when a word alone is too long.
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
                     }
                     Item { Layout.fillWidth: true }
                 }

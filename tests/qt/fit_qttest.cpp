@@ -1,6 +1,6 @@
 // The results as they fit the window, judged from where things are drawn:
-// the table's sideways scroll bar never covers a row, and a table opens at
-// its first column in either direction.
+// the table's sideways scroll bar never covers a row, a table opens at its
+// first column in either direction, and the table switch never cuts a label.
 #include <QRegularExpression>
 #include <QTest>
 
@@ -204,6 +204,53 @@ private slots:
             QTRY_VERIFY(!h->item("stack")->property("busy").toBool());
         }
         firstColumnInView(QStringLiteral("Original"));
+    }
+
+    // At any width from 360 up, every segment of the table switch shows its
+    // whole label with its count, inside the switch and the pane.
+    void tableSwitchShowsWholeLabels_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {360, 400, 440, 464, 520, 640, 979, 1280}) QTest::addRow("%d", width) << width;
+    }
+    void tableSwitchShowsWholeLabels() {
+        QFETCH(int, width);
+        runAt(width, 720);
+        QQuickItem* control = shownNamed(QStringLiteral("tableSwitch"));
+        QVERIFY(control);
+        reveal(control);
+        QTRY_VERIFY(control->width() > 0);  // laid out
+        const QRectF bounds = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        QVERIFY2(bounds.left() >= 0 && bounds.right() <= width,
+                 qPrintable(QStringLiteral("switch spans %1..%2").arg(bounds.left()).arg(bounds.right())));
+        const QStringList expected{"Clean list (6)", "Removed (3)", "Typos corrected (1)"};
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem* segment = shownNamed(QStringLiteral("segment_%1").arg(i));
+            QVERIFY(segment);
+            const QRectF segmentRect = segment->mapRectToScene(QRectF(0, 0, segment->width(), segment->height()));
+            QVERIFY2(bounds.adjusted(-0.5, -0.5, 0.5, 0.5).contains(segmentRect),
+                     qPrintable(QStringLiteral("segment %1 spans %2..%3, the switch %4..%5")
+                                    .arg(i).arg(segmentRect.left()).arg(segmentRect.right())
+                                    .arg(bounds.left()).arg(bounds.right())));
+            QList<QQuickItem*> labels;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                if (item->isVisible() && item->property("text").toString() == expected[i]) labels << item;
+                for (QQuickItem* child : item->childItems()) collect(child);
+            };
+            collect(segment->property("contentItem").value<QQuickItem*>());
+            QCOMPARE(labels.size(), 1);
+            QQuickItem* label = labels.first();
+            // All of the text drawn, uncut, inside the segment.
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(expected[i] + " is elided"));
+            const qreal drawnWidth = label->property("contentWidth").toReal();
+            const qreal drawnHeight = label->property("contentHeight").toReal();
+            QVERIFY2(drawnWidth <= label->width() + 0.5 && drawnHeight <= label->height() + 0.5,
+                     qPrintable(QStringLiteral("%1 needs %2x%3, has %4x%5")
+                                    .arg(expected[i]).arg(drawnWidth).arg(drawnHeight)
+                                    .arg(label->width()).arg(label->height())));
+            const QRectF labelRect = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+            QVERIFY2(segmentRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(labelRect),
+                     qPrintable(QStringLiteral("%1 spills out of its segment").arg(expected[i])));
+        }
     }
 };
 
