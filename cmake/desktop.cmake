@@ -52,6 +52,8 @@ add_library(tarnwick_url_launcher SHARED platform/plugins/url_launcher/url_launc
   platform/plugins/url_launcher/url_launcher_posix.cpp)
 target_include_directories(tarnwick_url_launcher PUBLIC platform/plugins/url_launcher)
 target_link_libraries(tarnwick_url_launcher PUBLIC tarnwick_engine PRIVATE Threads::Threads)
+# Installed, the plug-ins find the engine beside themselves.
+set_target_properties(tarnwick_settings_store tarnwick_url_launcher PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 # ---- the application library: data/app.so -----------------------------
@@ -127,8 +129,7 @@ set_target_properties(app PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   AUTOMOC ON)
 target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update)
-target_compile_definitions(app PRIVATE TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
+target_compile_definitions(app PRIVATE TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
   Qt6::Network)
 if(WIN32)
@@ -146,18 +147,30 @@ qt_add_qml_module(app
   QML_FILES ${TARNWICK_QML_FILES}
   RESOURCES ${TARNWICK_ICON_FILES})
 
-# The translation files ship in data/ beside app.so, the first folder
-# loadAssetText reads; a copy of data/ then needs no checkout beside it.
+# The translation files and Public Sans ship in data/ beside app.so, the one
+# folder the application reads them from; a copy of data/ then needs no
+# checkout beside it, and an installation carries the same files.
 file(GLOB TARNWICK_L10N_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/l10n/*.json)
-set(TARNWICK_L10N_COPIES)
-foreach(file IN LISTS TARNWICK_L10N_FILES)
-  get_filename_component(name ${file} NAME)
-  set(copy ${CMAKE_BINARY_DIR}/data/assets/l10n/${name})
-  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
-  list(APPEND TARNWICK_L10N_COPIES ${copy})
+set(TARNWICK_FONT_DIR ${PROJECT_SOURCE_DIR}/build/fonts/PublicSans CACHE PATH
+  "Folder with the Public Sans files and their licence (scripts/setup fetches them from npm)")
+file(GLOB TARNWICK_FONT_FILES CONFIGURE_DEPENDS ${TARNWICK_FONT_DIR}/PublicSans-*.ttf ${TARNWICK_FONT_DIR}/OFL.txt)
+if(NOT TARNWICK_FONT_FILES)
+  message(WARNING "No Public Sans in ${TARNWICK_FONT_DIR} (scripts/setup fetches it): the window falls back to Noto Sans")
+endif()
+set(TARNWICK_DATA_COPIES)
+foreach(pair IN ITEMS "assets/l10n|TARNWICK_L10N_FILES" "fonts/PublicSans|TARNWICK_FONT_FILES")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 folder)
+  list(GET pair 1 files)
+  foreach(file IN LISTS ${files})
+    get_filename_component(name ${file} NAME)
+    set(copy ${CMAKE_BINARY_DIR}/data/${folder}/${name})
+    add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy} DEPENDS ${file} VERBATIM)
+    list(APPEND TARNWICK_DATA_COPIES ${copy})
+  endforeach()
 endforeach()
-add_custom_target(tarnwick_l10n_assets DEPENDS ${TARNWICK_L10N_COPIES})
-add_dependencies(app tarnwick_l10n_assets)
+add_custom_target(tarnwick_data_files DEPENDS ${TARNWICK_DATA_COPIES})
+add_dependencies(app tarnwick_data_files)
 
 # ---- the Linux host -----------------------------------------------------
 if(UNIX AND NOT APPLE)

@@ -179,15 +179,11 @@ extern "C" __attribute__((visibility("default"))) int tarnwick_app_main(const Tw
     auto* view = static_cast<QQuickView*>(binding->view);
 
     const QString assets = QString::fromUtf8(binding->assetsPath ? binding->assetsPath : "");
-    QStringList assetRoots{assets};
-    QStringList fontFolders{assets + QStringLiteral("/fonts/PublicSans")};
-#ifdef TARNWICK_SOURCE_DIR
-    // Run from the build tree: the translation files and the fetched fonts
-    // live in the source checkout.
-    assetRoots << QStringLiteral(TARNWICK_SOURCE_DIR);
-    fontFolders << QStringLiteral(TARNWICK_SOURCE_DIR "/build/fonts/PublicSans");
-#endif
-    prepareQtSide(*engine, fontFolders);
+    // Only the folder the host names: the build folder's data/ holds copies
+    // of the translation files and fonts, so no run, installed or not, reads
+    // the source checkout.
+    const QStringList assetRoots{assets};
+    prepareQtSide(*engine, {assets + QStringLiteral("/fonts/PublicSans")});
 
     auto sendMessage = binding->sendMessage;
     void* context = binding->channelContext;
