@@ -9,7 +9,10 @@
 
 namespace tarnwick::engine {
 
-void applicationCreated(TwEngine&) {}
+void applicationCreated(TwEngine&) {
+    // Wayland compositors match the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
+}
 
 void prepareView(TwEngine& engine, int width, int height) { engine.view->resize(width, height); }
 
