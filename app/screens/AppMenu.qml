@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnwick
 
-// A menu that fits the window (it scrolls when its entries do not) and
-// opens below its button, at the button's start edge.
+// A menu that opens below its button, at the button's start edge, and
+// fits between the button and the window's edge: when its entries do not,
+// it scrolls and shows its scroll bar.
 Menu {
     id: menu
 
@@ -19,10 +20,16 @@ Menu {
     Material.foreground: Theme.onSurface
     Material.accent: Theme.primary
 
+    // The room between the button's lower edge and the window's: a menu
+    // taller than that would be pushed up over its own button.
+    readonly property real roomBelow: Overlay.overlay
+        ? Overlay.overlay.height - anchorItem.mapToItem(Overlay.overlay, 0, anchorItem.height).y - margins
+        : implicitHeight
+
     margins: 8
     x: Translator.rightToLeft ? anchorItem.width - width : 0
     y: anchorItem.height
-    height: Math.min(implicitHeight, (Overlay.overlay ? Overlay.overlay.height : implicitHeight) - 16)
+    height: Math.min(implicitHeight, roomBelow)
 
     // Drawn flat, like the cards: the style's shadow is an effect layer
     // that not every renderer draws, and its grey is not the theme's.

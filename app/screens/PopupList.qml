@@ -19,6 +19,8 @@ ListView {
     ScrollBar.vertical: ScrollBar {
         id: bar
         objectName: "popupScrollBar"
+        // At the end edge of the reading direction; popups do not inherit it.
+        LayoutMirroring.enabled: Translator.rightToLeft
         policy: list.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         contentItem: Rectangle {
             implicitWidth: 6

@@ -2,13 +2,16 @@
 // both themes, where their entries sit in either direction, that the
 // language menu can be read to its last entry at the default height, and
 // that a tooltip gives way to what its button opened.
+#include <QElapsedTimer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
 #include "cleaning/cleaning_tool.h"
+#include "l10n/languages.h"
 #include "rendering.h"
 #include "screen_fixture.h"
 
@@ -181,6 +184,51 @@ private slots:
                                     .arg(entry->property("modelData").toString()).arg(startGap).arg(endGap)));
         }
         setLanguage("en");
+    }
+
+    // At the default 1280 by 720 the language menu opens below its button
+    // and shows a scroll bar for the languages past its edge; scrolling
+    // brings the last of them fully into view.
+    void languageMenuReachesEveryLanguage() {
+        showIn(false, 1280, 720);
+        QObject* menu = open(QStringLiteral("languagePicker"), QStringLiteral("languageMenu"));
+        QVERIFY(menu);
+        QQuickItem* button = h->item("languagePicker");
+        const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        QQuickItem* drawn = popupItem(menu);
+        const QRectF menuRect = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        QVERIFY2(menuRect.top() >= buttonRect.bottom() - 0.5,
+                 qPrintable(QStringLiteral("the menu starts at %1, over its button (%2..%3)")
+                                .arg(menuRect.top()).arg(buttonRect.top()).arg(buttonRect.bottom())));
+        QVERIFY(menuRect.bottom() <= h->window->height());
+
+        // The menu lists the languages in this order.
+        QQuickItem* last = findItem(drawn, "language_" + QString::fromStdString(std::string(SupportedLanguages.back().code)));
+        QVERIFY(last);
+        const auto fullyShown = [&](QQuickItem* entry) {
+            return menuRect.contains(entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height())));
+        };
+        QVERIFY2(!fullyShown(last), "this test expects more languages than fit the window");
+
+        // The list says there is more: a scroll bar is drawn on the menu.
+        QQuickItem* bar = findItem(drawn, QStringLiteral("popupScrollBar"));
+        QVERIFY(bar && bar->isVisible() && bar->opacity() > 0);
+        const QImage image = grabScene(h->window);
+        QVERIFY2(!inkBounds(image, sceneRect(bar), h->theme->surface(), 40).isEmpty(), "the scroll bar is not drawn");
+
+        // The wheel reaches the last language.
+        const QPoint over = menuRect.center().toPoint();
+        QElapsedTimer clock;
+        clock.start();
+        for (int notch = 0; notch < 40 && !fullyShown(last); ++notch) {
+            QWheelEvent wheel(over, h->window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // A flickable reads the pace of the wheel from the events' times.
+            wheel.setTimestamp(1000 + clock.elapsed());
+            QCoreApplication::sendEvent(h->window, &wheel);
+            QTest::qWait(60);
+        }
+        QTRY_VERIFY2(fullyShown(last), "the last language cannot be scrolled into view");
     }
 };
 
