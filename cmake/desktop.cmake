@@ -227,7 +227,7 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   tarnwick_qt_test(update_qttest app)
   tarnwick_window_test(popups_qttest app)
   tarnwick_qt_test(fit_qttest app)
-  tarnwick_qt_test(dialogs_qttest app)
+  tarnwick_window_test(dialogs_qttest app)
 
   # End to end in a real window: the xcb platform on a private Xvfb, input
   # sent through the X server (XTEST). Skipped only where no X server starts.

@@ -13,7 +13,8 @@ ToolButton {
     icon.source: "icons/language.svg"
     display: AbstractButton.IconOnly
     Accessible.name: ToolTip.text
-    ToolTip.visible: hovered || visualFocus
+    // Not over the menu the button opened.
+    ToolTip.visible: (hovered || visualFocus) && !menu.visible
     ToolTip.text: Translator.tr("Language")
     ToolTip.delay: 600
     onClicked: menu.open()

@@ -148,7 +148,8 @@ Page {
                 icon.source: "icons/more_vert.svg"
                 display: AbstractButton.IconOnly
                 Accessible.name: ToolTip.text
-                ToolTip.visible: hovered || visualFocus
+                // Not over the menu the button opened.
+                ToolTip.visible: (hovered || visualFocus) && !moreMenu.visible
                 ToolTip.delay: 600
                 ToolTip.text: Translator.tr("More")
                 Layout.alignment: Qt.AlignVCenter

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -133,6 +134,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(view));
         click(QStringLiteral("startOverButton"));
         QTRY_VERIFY(!controller().inputsReady());
+    }
+
+    // The button's tooltip, shown while the pointer rests on it, goes when
+    // its dialog opens and stays away while the dialog is up.
+    void tooltipGivesWayToTheDialog() {
+        QQuickItem* button = item(QStringLiteral("chooseButton"));
+        QVERIFY(button);
+        QTest::mouseMove(view, centre(button));
+        auto* tip = QQmlProperty::read(button, QStringLiteral("ToolTip.toolTip"), qmlContext(button)).value<QObject*>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("visible").toBool());
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("Choose CSV or XLSX (Ctrl+O)"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(button));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QTest::qWait(900);  // longer than the tooltip's delay
+        QVERIFY2(!tip->property("visible").toBool(), "the tooltip stays over the page behind the dialog");
     }
 };
 

@@ -230,6 +230,37 @@ private slots:
         }
         QTRY_VERIFY2(fullyShown(last), "the last language cannot be scrolled into view");
     }
+
+    // A button's tooltip shows while the pointer rests on it, and goes
+    // when the button's menu opens, without coming back over the menu.
+    void tooltipGivesWayToItsMenu_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("more") << 800 << "moreButton" << "moreMenu";
+        QTest::newRow("language") << 1280 << "languagePicker" << "languageMenu";
+    }
+    void tooltipGivesWayToItsMenu() {
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        showIn(false, width, 720);
+        QQuickItem* control = h->item(button);
+        QVERIFY(control && control->isVisible());
+        const QPoint centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        QTest::mouseMove(h->window, centre);
+        auto* tip = QQmlProperty::read(control, QStringLiteral("ToolTip.toolTip"), qmlContext(control)).value<QObject*>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("visible").toBool());
+
+        QTest::mouseClick(h->window, Qt::LeftButton, {}, centre);
+        QObject* opened = nullptr;
+        QTRY_VERIFY(isOpen(opened = popupNamed(menu)));
+        // Longer than the tooltip's delay: it must not come back either.
+        QTest::qWait(900);
+        QVERIFY2(!tip->property("visible").toBool(),
+                 qPrintable(QStringLiteral("\"%1\" stays over the menu").arg(tip->property("text").toString())));
+    }
 };
 
 QTEST_MAIN(PopupsTest)
