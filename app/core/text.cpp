@@ -109,8 +109,11 @@ std::string matchKey(std::string_view text) {
     return out;
 }
 
-bool isValidUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+bool isValidUtf8(std::string_view s) { return validUtf8Prefix(s) == s.size(); }
+
+std::size_t validUtf8Prefix(std::string_view s) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* p = begin;
     const auto* end = p + s.size();
     while (p < end) {
         // Skip ASCII in blocks; most contact lists are almost all ASCII.
@@ -145,16 +148,59 @@ bool isValidUtf8(std::string_view s) {
             if (b == 0xF0) lo = 0x90;
             if (b == 0xF4) hi = 0x8F;
         } else {
-            return false;
+            break;
         }
-        if (end - p <= extra) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (int i = 2; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-        }
+        if (end - p <= extra) break;
+        if (p[1] < lo || p[1] > hi) break;
+        bool whole = true;
+        for (int i = 2; i <= extra; ++i) whole = whole && (p[i] & 0xC0) == 0x80;
+        if (!whole) break;
         p += extra + 1;
     }
-    return true;
+    return static_cast<std::size_t>(p - begin);
+}
+
+Utf8Sequence utf8SequenceAt(std::string_view in) {
+    const auto b0 = static_cast<unsigned char>(in[0]);
+    if (b0 < 0x80) return {1, true, false};
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;   // no overlongs
+        if (b0 == 0xED) high = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    }
+    if (length == 0) return {1, false, false};
+    std::size_t taken = 1;
+    while (taken < length && taken < in.size()) {
+        const auto b = static_cast<unsigned char>(in[taken]);
+        if (!(taken == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF))) break;
+        ++taken;
+    }
+    return {taken, taken == length, taken < length && taken == in.size()};
+}
+
+std::size_t appendRepairedUtf8(std::string_view in, std::string& out, bool more) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const std::size_t valid = validUtf8Prefix(in.substr(i));
+        out.append(in.data() + i, valid);
+        i += valid;
+        if (i == in.size()) break;
+        // in[i] starts a sequence that is ill-formed or cut off.
+        const Utf8Sequence sequence = utf8SequenceAt(in.substr(i));
+        if (more && sequence.cut) return in.size() - i;
+        out.append(kReplacement, 3);
+        i += sequence.length;
+    }
+    return 0;
 }
 
 }  // namespace tarnwick

@@ -37,5 +37,25 @@ void appendUtf8(std::string& out, char32_t c);
 
 // Strict RFC 3629 check: no overlongs, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
+// The length of the longest start of `bytes` that is valid UTF-8 and ends
+// with a whole sequence.
+std::size_t validUtf8Prefix(std::string_view bytes);
+
+// The UTF-8 sequence that starts `bytes` (not empty): a whole valid
+// character, or its maximal ill-formed start (a bad lead byte alone, or a
+// lead byte with the continuation bytes that still fit it), which `cut`
+// says ran into the end of `bytes`.
+struct Utf8Sequence {
+    std::size_t length;
+    bool valid;
+    bool cut;
+};
+Utf8Sequence utf8SequenceAt(std::string_view bytes);
+
+// Appends `bytes` to `out` as UTF-8, each maximal ill-formed subsequence
+// replaced with U+FFFD (the same choice a JSON library's replacing writer
+// makes). With `more`, a sequence cut off at the end is left unread for the
+// next piece; the return value is how many bytes that is.
+std::size_t appendRepairedUtf8(std::string_view bytes, std::string& out, bool more = false);
 
 }  // namespace tarnwick

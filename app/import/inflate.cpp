@@ -95,11 +95,17 @@ const FixedTables& fixedTables() {
 // ---------------------------------------------------------------- BoundedSink
 
 void BoundedSink::add(const char* data, std::size_t size) {
-    if (size > limit_ - content_.size()) throw ExpansionLimitExceeded();
-    content_.append(data, size);
+    if (size > limit_ - total_) throw ExpansionLimitExceeded();
+    total_ += size;
+    if (consumer_ != nullptr) {
+        consumer_->consume(std::string_view(data, size));
+    } else {
+        content_.append(data, size);
+    }
 }
 
 void BoundedSink::reserve(std::size_t expected) {
+    if (consumer_ != nullptr) return;
     content_.reserve(std::min(expected, limit_));
     adviseHugePages(content_.data(), content_.capacity());
 }
@@ -552,6 +558,12 @@ std::string inflateRaw(std::string_view compressed, std::size_t limit) {
     BoundedSink sink(limit);
     Inflater(compressed, sink).run();
     return sink.take();
+}
+
+std::size_t inflateInto(std::string_view compressed, ChunkConsumer& consumer, std::size_t limit) {
+    BoundedSink sink(limit, &consumer);
+    Inflater(compressed, sink).run();
+    return sink.total();
 }
 
 }  // namespace tarnwick

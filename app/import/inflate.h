@@ -36,12 +36,26 @@ public:
     ExpansionLimitExceeded() : std::runtime_error("Expansion limit exceeded") {}
 };
 
-// Receives decoded bytes in large chunks and refuses to hold more than its limit.
-// The chunks are appended to one string as they arrive, so joining them at the
-// end costs nothing.
+// Takes expanded bytes as they are decoded, in order, in chunks of about a
+// megabyte (the last one shorter), instead of holding them.
+class ChunkConsumer {
+public:
+    // The size the archive declares for what is coming: a hint for
+    // reserving room, which the content itself may contradict.
+    virtual void expect(std::size_t declaredBytes) { (void)declaredBytes; }
+    virtual void consume(std::string_view chunk) = 0;
+
+protected:
+    ~ChunkConsumer() = default;
+};
+
+// Receives decoded bytes in large chunks and refuses to take more than its
+// limit. The chunks are appended to one string as they arrive, so joining them
+// at the end costs nothing; or, with a consumer, handed on and not kept.
 class BoundedSink {
 public:
-    explicit BoundedSink(std::size_t limit = kMaxExpandedEntryBytes) : limit_(limit) {}
+    explicit BoundedSink(std::size_t limit = kMaxExpandedEntryBytes, ChunkConsumer* consumer = nullptr)
+        : limit_(limit), consumer_(consumer) {}
 
     // Appends `size` bytes; throws ExpansionLimitExceeded and adds nothing when
     // the total would pass the limit.
@@ -50,14 +64,16 @@ public:
     // the content is not moved as it grows.
     void reserve(std::size_t expected);
 
-    std::size_t total() const { return content_.size(); }
+    std::size_t total() const { return total_; }
     std::size_t limit() const { return limit_; }
     // All chunks joined, in order; the sink is empty afterwards.
     std::string take() { return std::move(content_); }
 
 private:
     std::string content_;
+    std::size_t total_ = 0;
     std::size_t limit_;
+    ChunkConsumer* consumer_;
 };
 
 // Decoded output not yet handed to the sink, whose tail doubles as the history
@@ -164,5 +180,8 @@ private:
 
 // Expands `compressed` with a sink of `limit` bytes and returns the content.
 std::string inflateRaw(std::string_view compressed, std::size_t limit = kMaxExpandedEntryBytes);
+// The same, handing the content to `consumer` as it is decoded; returns its length.
+std::size_t inflateInto(std::string_view compressed, ChunkConsumer& consumer,
+                        std::size_t limit = kMaxExpandedEntryBytes);
 
 }  // namespace tarnwick

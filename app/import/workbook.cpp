@@ -20,6 +20,7 @@ constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
 constexpr char kStylesPart[] = "xl/styles.xml";
 constexpr char kDefaultSheetPart[] = "xl/worksheets/sheet1.xml";
 constexpr char kDefaultSheetName[] = "Sheet1";
+constexpr char kSheetLabel[] = "first worksheet";
 
 constexpr std::int64_t kColumnReadLimit = 1'048'576;
 constexpr double kMaxDayNumber = 2'958'466;
@@ -73,11 +74,14 @@ bool readIntegerAttribute(XmlNode element, std::string_view name, std::string& s
 
 // Joins the text of every element named t below `node`. A t inside a t is
 // already part of the outer one's text, and walking it again for itself would
-// make a deeply nested part cost the square of its size.
+// make a deeply nested part cost the square of its size. Phonetic guides (rPh,
+// the reading typed through an input method) are shown above the text if at
+// all and are not part of it: their runs are left out.
 void appendTextRuns(XmlNode node, std::string& out) {
     walkElements(node, [&](XmlNode e) {
+        if (nameIs(e, "rPh")) return Walk::skip;
         if (!nameIs(e, "t")) return Walk::descend;
-        appendInnerText(e, out);
+        appendInnerText(e, out, "rPh");
         return Walk::skip;
     });
 }
@@ -100,185 +104,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
-
-// Collects the cells of each row and hands the non-blank rows to a RowList.
-class SheetReader {
-public:
-    explicit SheetReader(const SheetContext& context)
-        : context_(context), sharedSpans_(context.sharedStrings.size(), kNotStored) {}
-
-    // False once the list holds one row more than intake accepts.
-    bool readRow(XmlNode row) {
-        cells_.clear();
-        std::int64_t running = 0;
-        bool ordered = true;
-        // A c inside a c is no cell of its own: its text can only be reached
-        // through the outer cell, and searching it again would be quadratic.
-        walkElements(row, [&](XmlNode c) {
-            if (!nameIs(c, "c")) return Walk::descend;
-            const CellAttributes attributes = attributesOf(c);
-            if (attributes.reference != nullptr) {
-                const std::int64_t column = columnIndexFromReference(decoded(attributes.reference, scratch_));
-                if (column >= 0) running = column;
-            }
-            if (running < kMaxSheetColumns) {
-                if (!cells_.empty() && cells_.back().column >= running) ordered = false;
-                cells_.push_back({running, cellText(c, attributes)});
-            }
-            ++running;
-            return Walk::skip;
-        });
-        if (!ordered) keepLastPerColumn();
-        if (!deliver()) return true;
-        rows_.endRow();
-        return rows_.size() <= kMaxSheetRows;
-    }
-
-    RowList take() { return std::move(rows_); }
-
-private:
-    struct Cell {
-        std::int64_t column;
-        TextSpan span;
-    };
-    static constexpr TextSpan kNotStored{SIZE_MAX, SIZE_MAX};
-
-    std::string_view text(TextSpan span) const { return rows_.text(span); }
-
-    // The raw values of the three attributes a cell is read by.
-    struct CellAttributes {
-        const char* reference = nullptr;  // r
-        const char* type = nullptr;       // t
-        const char* style = nullptr;      // s
-    };
-
-    static CellAttributes attributesOf(XmlNode c) {
-        CellAttributes found;
-        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            if (name[0] == '\0' || name[1] != '\0') continue;
-            const char** slot = nullptr;
-            switch (name[0]) {
-                case 'r': slot = &found.reference; break;
-                case 't': slot = &found.type; break;
-                case 's': slot = &found.style; break;
-                default: continue;
-            }
-            if (*slot == nullptr) *slot = a.value();
-        }
-        return found;
-    }
-
-    // An attribute value with its references decoded; most have none.
-    static std::string_view decoded(const char* raw, std::string& storage) {
-        if (std::strchr(raw, '&') == nullptr) return raw;
-        storage.clear();
-        appendDecodedText(raw, storage);
-        return storage;
-    }
-
-    // The first v below the cell, usually its first child.
-    static XmlNode valueOf(XmlNode c) {
-        const XmlNode first = c.first_child();
-        if (first.type() == pugi::node_element && nameIs(first, "v")) return first;
-        return firstElementNamed(c, "v");
-    }
-
-    TextSpan cellText(XmlNode c, const CellAttributes& attributes) {
-        std::string typeStorage;
-        const std::string_view type = attributes.type ? decoded(attributes.type, typeStorage) : std::string_view();
-        if (type == "inlineStr") {
-            scratch_.clear();
-            appendTextRuns(c, scratch_);
-            return rows_.store(scratch_);
-        }
-        if (type == "e") return {};
-        const XmlNode value = valueOf(c);
-        scratch_.clear();
-        if (value) appendInnerText(value, scratch_);
-        if (type == "s") {
-            const std::optional<std::int64_t> index = value ? parseInteger(scratch_) : std::nullopt;
-            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedSpans_.size()) return {};
-            return sharedString(static_cast<std::size_t>(*index));
-        }
-        if (type == "b") return flag(value && scratch_ == "1");
-        if (scratch_.empty()) return {};
-        if (attributes.style != nullptr) {
-            std::string styleStorage;
-            const std::optional<std::int64_t> index = parseInteger(decoded(attributes.style, styleStorage));
-            if (index && context_.dateStyles.contains(*index)) {
-                return rows_.store(dayNumberToIsoDate(scratch_, context_.date1904));
-            }
-        }
-        return rows_.store(scratch_);
-    }
-
-    // A shared text goes into the buffer once, when a cell first uses it.
-    TextSpan sharedString(std::size_t index) {
-        TextSpan& span = sharedSpans_[index];
-        if (span == kNotStored) span = rows_.store(context_.sharedStrings[index]);
-        return span;
-    }
-
-    TextSpan flag(bool on) {
-        TextSpan& span = on ? trueSpan_ : falseSpan_;
-        if (span == kNotStored) span = rows_.store(on ? "TRUE" : "FALSE");
-        return span;
-    }
-
-    // Cells out of column order: a later cell at a column replaces an earlier one.
-    void keepLastPerColumn() {
-        std::stable_sort(cells_.begin(), cells_.end(),
-                         [](const Cell& a, const Cell& b) { return a.column < b.column; });
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            if (i + 1 < cells_.size() && cells_[i + 1].column == cells_[i].column) continue;
-            cells_[kept++] = cells_[i];
-        }
-        cells_.resize(kept);
-    }
-
-    // Appends the collected row when it is not blank; see the header for the cut.
-    bool deliver() {
-        const auto nonBlank = [&](const Cell& c) { return !isBlank(text(c.span)); };
-        const auto firstText = std::find_if(cells_.begin(), cells_.end(), nonBlank);
-        if (firstText == cells_.end()) return false;
-
-        const bool header = rows_.size() == 0;
-        const std::int64_t width = header ? cells_.back().column + 1 : headerWidth_;
-        auto it = cells_.begin();
-        for (; it != cells_.end() && it->column < width; ++it) {
-            rows_.appendCellAt(static_cast<std::size_t>(it->column), it->span);
-            countText(it->span);
-        }
-        if (firstText->column >= width) {
-            // All text lies past the header's width: keep one piece of it there.
-            rows_.appendCellAt(static_cast<std::size_t>(width), firstText->span);
-            countText(firstText->span);
-        }
-        if (header) headerWidth_ = width;
-        return true;
-    }
-
-    // A shared string is stored once however many cells use it, but every use
-    // is a cell that cleaning, the screens and the exports copy. One 30 MB
-    // shared text in 200,000 cells would be terabytes downstream, so the text
-    // the cells carry is budgeted like the archive's extraction total.
-    void countText(TextSpan span) {
-        cellTextBytes_ += span.end - span.begin;
-        if (cellTextBytes_ > kMaxWorkbookCellText) throw ImportError("This XLSX file is too large to open safely.");
-    }
-
-    const SheetContext& context_;
-    std::size_t cellTextBytes_ = 0;
-    RowList rows_;
-    std::vector<TextSpan> sharedSpans_;
-    TextSpan trueSpan_ = kNotStored;
-    TextSpan falseSpan_ = kNotStored;
-    std::vector<Cell> cells_;
-    std::string scratch_;
-    std::int64_t headerWidth_ = 0;
-};
 
 std::optional<XmlDocument> parseOptionalPart(ZipArchive& archive, const char* name, std::string_view label) {
     std::optional<std::string> bytes = archive.readEntry(name);
@@ -441,14 +266,186 @@ DateStyles dateStylesFrom(const XmlDocument& part) {
     return styles;
 }
 
+SheetRowCollector::SheetRowCollector(const SheetContext& context)
+    : context_(context), sharedSpans_(context.sharedStrings.size(), kNotStored) {}
+
+void SheetRowCollector::reserveFor(std::size_t partBytes) {
+    // Generous guesses from the smallest cells and rows a sheet writes: room
+    // reserved but never touched costs address space, not memory, while
+    // growing a vector of a million cells copies it and holds both copies.
+    rows_.reserveCells(partBytes / 20, partBytes / 128);
+    rows_.reserve(partBytes / 4);
+}
+
+void SheetRowCollector::addCell(const SheetCell& cell) {
+    if (cell.reference) {
+        const std::int64_t column = columnIndexFromReference(*cell.reference);
+        if (column >= 0) running_ = column;
+    }
+    if (running_ < kMaxSheetColumns) {
+        if (!cells_.empty() && cells_.back().column >= running_) ordered_ = false;
+        cells_.push_back({running_, cellText(cell)});
+    }
+    ++running_;
+}
+
+bool SheetRowCollector::endRow() {
+    if (!ordered_) keepLastPerColumn();
+    const bool kept = deliver();
+    cells_.clear();
+    running_ = 0;
+    ordered_ = true;
+    if (!kept) return true;
+    rows_.endRow();
+    return rows_.size() <= kMaxSheetRows;
+}
+
+TextSpan SheetRowCollector::cellText(const SheetCell& cell) {
+    if (cell.type == "inlineStr") return rows_.store(cell.text);
+    if (cell.type == "e") return {};
+    if (cell.type == "s") {
+        const std::optional<std::int64_t> index = cell.hasValue ? parseInteger(cell.text) : std::nullopt;
+        if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedSpans_.size()) return {};
+        return sharedString(static_cast<std::size_t>(*index));
+    }
+    if (cell.type == "b") return flag(cell.hasValue && cell.text == "1");
+    if (cell.text.empty()) return {};
+    if (cell.style) {
+        const std::optional<std::int64_t> index = parseInteger(*cell.style);
+        if (index && context_.dateStyles.contains(*index)) {
+            return rows_.store(dayNumberToIsoDate(cell.text, context_.date1904));
+        }
+    }
+    return rows_.store(cell.text);
+}
+
+// A shared text goes into the buffer once, when a cell first uses it.
+TextSpan SheetRowCollector::sharedString(std::size_t index) {
+    TextSpan& span = sharedSpans_[index];
+    if (span == kNotStored) span = rows_.store(context_.sharedStrings[index]);
+    return span;
+}
+
+TextSpan SheetRowCollector::flag(bool on) {
+    TextSpan& span = on ? trueSpan_ : falseSpan_;
+    if (span == kNotStored) span = rows_.store(on ? "TRUE" : "FALSE");
+    return span;
+}
+
+// Cells out of column order: a later cell at a column replaces an earlier one.
+void SheetRowCollector::keepLastPerColumn() {
+    std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (i + 1 < cells_.size() && cells_[i + 1].column == cells_[i].column) continue;
+        cells_[kept++] = cells_[i];
+    }
+    cells_.resize(kept);
+}
+
+// Appends the collected row when it is not blank; see readWorkbookRows for the cut.
+bool SheetRowCollector::deliver() {
+    const auto nonBlank = [&](const Cell& c) { return !isBlank(rows_.text(c.span)); };
+    const auto firstText = std::find_if(cells_.begin(), cells_.end(), nonBlank);
+    if (firstText == cells_.end()) return false;
+
+    const bool header = rows_.size() == 0;
+    const std::int64_t width = header ? cells_.back().column + 1 : headerWidth_;
+    auto it = cells_.begin();
+    for (; it != cells_.end() && it->column < width; ++it) {
+        rows_.appendCellAt(static_cast<std::size_t>(it->column), it->span);
+        countText(it->span);
+    }
+    if (firstText->column >= width) {
+        // All text lies past the header's width: keep one piece of it there.
+        rows_.appendCellAt(static_cast<std::size_t>(width), firstText->span);
+        countText(firstText->span);
+    }
+    if (header) headerWidth_ = width;
+    return true;
+}
+
+// A shared string is stored once however many cells use it, but every use
+// is a cell that cleaning, the screens and the exports copy. One 30 MB
+// shared text in 200,000 cells would be terabytes downstream, so the text
+// the cells carry is budgeted like the archive's extraction total.
+void SheetRowCollector::countText(TextSpan span) {
+    cellTextBytes_ += span.end - span.begin;
+    if (cellTextBytes_ > kMaxWorkbookCellText) throw ImportError("This XLSX file is too large to open safely.");
+}
+
+SheetStreamReader::SheetStreamReader(const SheetContext& context) : rows_(context) {}
+
+void SheetStreamReader::consume(std::string_view bytes) {
+    scanner_.add(bytes);
+    drain();
+}
+
+void SheetStreamReader::drain() {
+    for (;;) {
+        switch (scanner_.next()) {
+            case SheetEvent::cell:
+                rows_.addCell(scanner_.cell());
+                break;
+            case SheetEvent::rowEnd:
+                try {
+                    if (!rows_.endRow()) scanner_.skipCells();
+                } catch (const ImportError& e) {
+                    // The part may still turn out malformed, which is said first.
+                    rowFailure_ = e.what();
+                    scanner_.skipCells();
+                }
+                break;
+            case SheetEvent::needText:
+            case SheetEvent::end:
+            case SheetEvent::malformed:
+                return;
+        }
+    }
+}
+
+RowList SheetStreamReader::finish() {
+    scanner_.finish();
+    drain();
+    if (scanner_.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
+    if (scanner_.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(kSheetLabel));
+    if (rowFailure_) throw ImportError(*rowFailure_);
+    return rows_.take();
+}
+
+RowList sheetRowsFromBytes(std::string_view part, const SheetContext& context) {
+    SheetStreamReader reader(context);
+    reader.consume(part);
+    return reader.finish();
+}
+
 RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context) {
-    SheetReader reader(context);
-    // A row inside a row belongs to the outer one (see the cells of a c).
+    SheetRowCollector rows(context);
+    std::string reference, type, style, text;
+    // A row inside a row belongs to the outer one, and a c inside a c is no
+    // cell of its own: its text can only be reached through the outer cell.
     walkElements(sheet.root(), [&](XmlNode row) {
         if (!nameIs(row, "row")) return Walk::descend;
-        return reader.readRow(row) ? Walk::skip : Walk::stop;
+        walkElements(row, [&](XmlNode c) {
+            if (!nameIs(c, "c")) return Walk::descend;
+            SheetCell cell;
+            if (readAttribute(c, "r", reference)) cell.reference = reference;
+            if (readAttribute(c, "t", type)) cell.type = type;
+            if (readAttribute(c, "s", style)) cell.style = style;
+            text.clear();
+            if (cell.type == "inlineStr") {
+                appendTextRuns(c, text);
+            } else if (const XmlNode value = firstElementNamed(c, "v")) {
+                cell.hasValue = true;
+                appendInnerText(value, text);
+            }
+            cell.text = text;
+            rows.addCell(cell);
+            return Walk::skip;
+        });
+        return rows.endRow() ? Walk::skip : Walk::stop;
     });
-    return reader.take();
+    return rows.take();
 }
 
 SharedStrings readSharedStrings(ZipArchive& archive) {
@@ -496,9 +493,12 @@ WorkbookRows readWorkbookRows(std::string_view bytes) {
 
     const SharedStrings sharedStrings = readSharedStrings(archive);
     const DateStyles dateStyles = readDateStyleIndexes(archive);
-    const XmlDocument sheet = parsePartXml(archive.requireEntry(sheetPath), "first worksheet");
     const SheetContext context{sharedStrings, dateStyles, date1904};
-    return WorkbookRows{sheetRowsFrom(sheet, context), sheetName.value_or(kDefaultSheetName)};
+    // The sheet is by far the largest part: it is read as it is expanded,
+    // and its text is never held whole.
+    SheetStreamReader sheet(context);
+    if (!archive.streamEntry(sheetPath, sheet)) throw ImportError("The XLSX file is missing " + sheetPath + ".");
+    return WorkbookRows{sheet.finish(), sheetName.value_or(kDefaultSheetName)};
 }
 
 }  // namespace tarnwick

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/inflate.h"
+#include "import/sheet_scanner.h"
 #include "import/table.h"
 #include "import/xml.h"
 
@@ -89,7 +92,74 @@ DateStyles readDateStyleIndexes(ZipArchive& archive);
 // The same, from parts already parsed.
 SharedStrings sharedStringsFrom(const XmlDocument& part);
 DateStyles dateStylesFrom(const XmlDocument& part);
-// The non-blank rows of a parsed worksheet, read as readWorkbookRows describes.
+
+// Turns the cells of a sheet, row by row, into the rows readWorkbookRows
+// delivers. Both ways of reading a sheet part feed one.
+class SheetRowCollector {
+public:
+    explicit SheetRowCollector(const SheetContext& context);
+
+    // Room for the rows of a part of about this many bytes.
+    void reserveFor(std::size_t partBytes);
+    // The next cell of the open row.
+    void addCell(const SheetCell& cell);
+    // Ends the open row, which joins the list unless it is blank. False once
+    // the list holds one row more than intake accepts; throws ImportError when
+    // the kept cells carry more text than kMaxWorkbookCellText.
+    bool endRow();
+    RowList take() { return std::move(rows_); }
+
+private:
+    struct Cell {
+        std::int64_t column;
+        TextSpan span;
+    };
+    static constexpr TextSpan kNotStored{SIZE_MAX, SIZE_MAX};
+
+    TextSpan cellText(const SheetCell& cell);
+    TextSpan sharedString(std::size_t index);
+    TextSpan flag(bool on);
+    void keepLastPerColumn();
+    bool deliver();
+    void countText(TextSpan span);
+
+    const SheetContext& context_;
+    std::size_t cellTextBytes_ = 0;
+    RowList rows_;
+    std::vector<TextSpan> sharedSpans_;
+    TextSpan trueSpan_ = kNotStored;
+    TextSpan falseSpan_ = kNotStored;
+    std::vector<Cell> cells_;
+    std::int64_t running_ = 0;
+    bool ordered_ = true;
+    std::int64_t headerWidth_ = 0;
+};
+
+// Reads a worksheet part as its bytes arrive, in pieces, without a tree (see
+// SheetScanner). The sheet part of a workbook is read this way.
+class SheetStreamReader final : public ChunkConsumer {
+public:
+    explicit SheetStreamReader(const SheetContext& context);
+
+    void expect(std::size_t declaredBytes) override { rows_.reserveFor(declaredBytes); }
+    void consume(std::string_view bytes) override;
+    // The rows once every byte is in. Failures come in the order a tree would
+    // give them: declarations anywhere, then a malformed part, then what the
+    // rows ran into (the cell-text budget), even when that came first.
+    RowList finish();
+
+private:
+    void drain();
+
+    SheetScanner scanner_;
+    SheetRowCollector rows_;
+    std::optional<std::string> rowFailure_;
+};
+
+// The non-blank rows of a worksheet part, read as readWorkbookRows reads them:
+// the bytes all at once through the streaming reader, or a tree parsed with
+// parsePartXml (the reference the streaming reader is tested against).
+RowList sheetRowsFromBytes(std::string_view part, const SheetContext& context);
 RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context);
 
 // True for the built-in number formats that show dates.

@@ -112,8 +112,6 @@ void usePageRegions() {
 void usePageRegions() {}
 #endif
 
-constexpr char kDeclarationsRefused[] = "The XLSX file contains unsupported XML declarations.";
-
 // Escapes are left undone: references are decoded when text is read, which
 // keeps a reference to U+0000 from cutting a text short and leaves unknown
 // ones as written. Whitespace-only text is kept because a run of a shared
@@ -126,50 +124,6 @@ constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata 
                                     pugi::parse_fragment | pugi::parse_embed_pcdata) &
                                    ~pugi::parse_escapes;
 
-unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-
-// Copies UTF-8, replacing each maximal ill-formed subsequence with U+FFFD.
-void appendRepairedUtf8(std::string_view in, std::string& out) {
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const unsigned char b0 = byteAt(in, i);
-        if (b0 < 0x80) {
-            out.push_back(static_cast<char>(b0));
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            if (b0 == 0xE0) low = 0xA0;
-            if (b0 == 0xED) high = 0x9F;  // no surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            if (b0 == 0xF0) low = 0x90;
-            if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        }
-        int taken = 1;
-        if (length > 0) {
-            while (taken < length && i + taken < in.size()) {
-                const unsigned char b = byteAt(in, i + taken);
-                const bool ok = taken == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-                if (!ok) break;
-                ++taken;
-            }
-        }
-        if (length > 0 && taken == length) {
-            out.append(in.data() + i, static_cast<std::size_t>(length));
-        } else {
-            out.append(kReplacement, 3);
-        }
-        i += static_cast<std::size_t>(taken);
-    }
-}
-
 bool equalsIgnoringAsciiCase(const char* text, const char* lowerWord, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         char c = text[i];
@@ -179,9 +133,7 @@ bool equalsIgnoringAsciiCase(const char* text, const char* lowerWord, std::size_
     return true;
 }
 
-// The test is on the text, not the tree: a declaration inside a comment or a
-// CDATA section is refused as well, and no parser ever sees one. Exclamation
-// marks are rare in workbook parts, so they are what the scan looks for.
+// Exclamation marks are rare in workbook parts, so they are what the scan looks for.
 bool holdsDeclaration(const char* text, std::size_t size) {
     const char* p = text;
     const char* const end = text + size;
@@ -262,15 +214,20 @@ bool readCharacterReference(std::string_view raw, std::size_t pos, char32_t& cod
 // recursion. An element's own value (its leading text) comes before its
 // children; the sink gets the element then.
 template <class Sink>
-void forEachTextNode(XmlNode node, Sink&& sink) {
+void forEachTextNode(XmlNode node, std::string_view skip, Sink&& sink) {
     if (!node) return;
     if (node.type() == pugi::node_element && *node.value() != '\0') sink(node);
     XmlNode current = node.first_child();
     while (current) {
         const pugi::xml_node_type type = current.type();
-        if (type == pugi::node_pcdata || type == pugi::node_cdata) sink(current);
-        else if (type == pugi::node_element && *current.value() != '\0') sink(current);
-        if (current.first_child()) {
+        bool skipped = false;
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            sink(current);
+        } else if (type == pugi::node_element) {
+            skipped = !skip.empty() && localName(current.name()) == skip;
+            if (!skipped && *current.value() != '\0') sink(current);
+        }
+        if (!skipped && current.first_child()) {
             current = current.first_child();
             continue;
         }
@@ -281,6 +238,24 @@ void forEachTextNode(XmlNode node, Sink&& sink) {
 }
 
 }  // namespace
+
+std::string invalidPartMessage(std::string_view label) {
+    return "The XLSX file contains invalid " + std::string(label) + ".";
+}
+
+void DeclarationCheck::add(std::string_view text) {
+    if (found_ || text.empty()) return;
+    // A declaration cut between pieces starts within the last 8 bytes.
+    std::string seam = tail_;
+    seam.append(text.substr(0, 8));
+    found_ = holdsDeclaration(seam.data(), seam.size()) || holdsDeclaration(text.data(), text.size());
+    if (text.size() >= 8) {
+        tail_.assign(text.substr(text.size() - 8));
+    } else {
+        tail_.append(text);
+        if (tail_.size() > 8) tail_.erase(0, tail_.size() - 8);
+    }
+}
 
 XmlDocument::XmlDocument(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
@@ -298,9 +273,11 @@ XmlDocument parsePartXml(std::string bytes, std::string_view label) {
         appendRepairedUtf8(bytes, text);
         bytes = std::string();
     }
-    if (holdsDeclaration(text.data(), text.size())) throw ImportError(kDeclarationsRefused);
+    DeclarationCheck declarations;
+    declarations.add(text);
+    if (declarations.found()) throw ImportError(kDeclarationsRefused);
 
-    const std::string invalid = "The XLSX file contains invalid " + std::string(label) + ".";
+    const std::string invalid = invalidPartMessage(label);
     std::size_t start = 0;
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
     // No XML text may hold U+0000, and the parser would take one as the end.
@@ -388,13 +365,13 @@ void appendDecodedText(std::string_view raw, std::string& out) {
     }
 }
 
-void appendInnerText(XmlNode node, std::string& out) {
+void appendInnerText(XmlNode node, std::string& out, std::string_view skip) {
     // Most elements hold exactly one piece of text, kept as their value.
     if (node.type() == pugi::node_element && !node.first_child()) {
         appendDecodedText(node.value(), out);
         return;
     }
-    forEachTextNode(node, [&](XmlNode text) {
+    forEachTextNode(node, skip, [&](XmlNode text) {
         if (text.type() == pugi::node_cdata) out.append(text.value());
         else appendDecodedText(text.value(), out);
     });

@@ -33,6 +33,24 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
+inline constexpr char kDeclarationsRefused[] = "The XLSX file contains unsupported XML declarations.";
+// "The XLSX file contains invalid " + label + "."
+std::string invalidPartMessage(std::string_view label);
+
+// Looks for document type and entity declarations ("<!DOCTYPE", "<!ENTITY",
+// in any case) in a part's text, which may arrive in pieces cut anywhere.
+// The test is on the text, not the tree: a declaration inside a comment or a
+// CDATA section counts as well, and no parser ever sees one.
+class DeclarationCheck {
+public:
+    void add(std::string_view text);
+    bool found() const { return found_; }
+
+private:
+    std::string tail_;  // the last bytes so far, for a declaration cut in two
+    bool found_ = false;
+};
+
 // Decodes `bytes` as UTF-8 (malformed sequences become U+FFFD), refuses
 // document type and entity declarations anywhere in the text, and parses it.
 // Well-formed UTF-8 is parsed in the buffer it arrived in, without a copy.
@@ -80,7 +98,8 @@ std::optional<std::string> attributeValue(XmlNode element, std::string_view name
 // Text and CDATA below `node` in document order, joined; references in text
 // are decoded, CDATA is taken as written.
 std::string innerText(XmlNode node);
-void appendInnerText(XmlNode node, std::string& out);
+// The same, leaving out the text below elements whose local name is `skip`.
+void appendInnerText(XmlNode node, std::string& out, std::string_view skip = {});
 
 // Decodes the five predefined entities and character references; any other
 // ampersand stays as written with what follows it.

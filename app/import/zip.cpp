@@ -36,6 +36,8 @@ constexpr std::size_t kLfhFixedSize = 30;
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
+// A stored entry is handed to a consumer in pieces of this size.
+constexpr std::size_t kStoredSlice = 1'048'576;
 
 const char* const kNotZipText = "This XLSX file is not a valid ZIP-based workbook.";
 const char* const kTooManyEntriesText = "This XLSX workbook contains too many archive entries.";
@@ -79,37 +81,7 @@ std::uint32_t field(std::string_view bytes, std::uint64_t at, std::size_t size) 
 std::string nameFromBytes(std::string_view raw) {
     if (isValidUtf8(raw)) return std::string(raw);
     std::string out;
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const auto lead = static_cast<unsigned char>(raw[i]);
-        if (lead < 0x80) {
-            out.push_back(char(lead));
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-        if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;   // no overlongs
-            if (lead == 0xED) high = 0x9F;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-        }
-        std::size_t length = 1;
-        while (length <= need && i + length < raw.size()) {
-            const auto c = static_cast<unsigned char>(raw[i + length]);
-            const bool ok = length == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-            if (!ok) break;
-            ++length;
-        }
-        if (need > 0 && length == need + 1) out.append(raw.substr(i, length));
-        else appendUtf8(out, U'\uFFFD');
-        i += length;
-    }
+    appendRepairedUtf8(raw, out);
     return out;
 }
 
@@ -141,6 +113,7 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
         entry.method = std::uint16_t(field(bytes, p + kCdhMethod, 2));
         entry.compressedSize = field(bytes, p + kCdhCompressedSize, 4);
         const std::uint32_t declared = field(bytes, p + kCdhUncompressedSize, 4);
+        entry.declaredSize = declared;
         const std::uint32_t nameLength = field(bytes, p + kCdhNameLength, 2);
         const std::uint32_t extraLength = field(bytes, p + kCdhExtraLength, 2);
         const std::uint32_t commentLength = field(bytes, p + kCdhCommentLength, 2);
@@ -159,10 +132,10 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
     }
 }
 
-std::optional<std::string> ZipArchive::readEntry(const std::string& name) {
+std::optional<std::string_view> ZipArchive::storedData(const std::string& name, ZipEntry& entry) {
     const auto found = entries_.find(name);
     if (found == entries_.end()) return std::nullopt;
-    const ZipEntry& entry = found->second;
+    entry = found->second;
     if (entry.flags & kFlagEncrypted) throw ImportError(kEncryptedText);
 
     // Only the local header's lengths are used; sizes, method and flags come
@@ -173,26 +146,59 @@ std::optional<std::string> ZipArchive::readEntry(const std::string& name) {
     const std::uint32_t extraLength = field(bytes_, local + kLfhExtraLength, 2);
     const std::uint64_t start = local + kLfhFixedSize + nameLength + extraLength;
     if (!fits(bytes_, start, entry.compressedSize)) throw ImportError(kEntryTruncatedText);
-    const std::string_view data = bytes_.substr(std::size_t(start), entry.compressedSize);
+    if (entry.method != kMethodStored && entry.method != kMethodDeflated) throw ImportError(kUnsupportedMethodText);
+    return bytes_.substr(std::size_t(start), entry.compressedSize);
+}
 
+void ZipArchive::countExtracted(std::size_t bytes) {
+    extractedTotal_ += bytes;
+    if (extractedTotal_ > kMaxArchiveExtractedBytes) throw ImportError(kExtractedTooMuchText);
+}
+
+std::optional<std::string> ZipArchive::readEntry(const std::string& name) {
+    ZipEntry entry;
+    const std::optional<std::string_view> data = storedData(name, entry);
+    if (!data) return std::nullopt;
     std::string content;
     if (entry.method == kMethodStored) {
-        content.assign(data);
-    } else if (entry.method == kMethodDeflated) {
+        content.assign(*data);
+    } else {
         try {
-            content = inflateRaw(data, kMaxExpandedEntryBytes);
+            content = inflateRaw(*data, kMaxExpandedEntryBytes);
         } catch (const ExpansionLimitExceeded&) {
             throw ImportError(kEntryTooLargeText);
         } catch (const InflateFormatError&) {
             throw ImportError(kDamagedPartText);
         }
-    } else {
-        throw ImportError(kUnsupportedMethodText);
     }
-
-    extractedTotal_ += content.size();
-    if (extractedTotal_ > kMaxArchiveExtractedBytes) throw ImportError(kExtractedTooMuchText);
+    countExtracted(content.size());
     return content;
+}
+
+bool ZipArchive::streamEntry(const std::string& name, ChunkConsumer& consumer) {
+    ZipEntry entry;
+    const std::optional<std::string_view> data = storedData(name, entry);
+    if (!data) return false;
+    consumer.expect(entry.declaredSize);
+    std::size_t expanded = 0;
+    if (entry.method == kMethodStored) {
+        // In slices like an expanded entry, so the consumer never holds the
+        // whole part at once either.
+        for (std::string_view rest = *data; !rest.empty(); rest.remove_prefix(std::min(rest.size(), kStoredSlice))) {
+            consumer.consume(rest.substr(0, kStoredSlice));
+        }
+        expanded = data->size();
+    } else {
+        try {
+            expanded = inflateInto(*data, consumer, kMaxExpandedEntryBytes);
+        } catch (const ExpansionLimitExceeded&) {
+            throw ImportError(kEntryTooLargeText);
+        } catch (const InflateFormatError&) {
+            throw ImportError(kDamagedPartText);
+        }
+    }
+    countExtracted(expanded);
+    return true;
 }
 
 std::string ZipArchive::requireEntry(const std::string& name) {

@@ -22,6 +22,7 @@ inline constexpr std::uint64_t kMaxArchiveExtractedBytes = 67'108'864; // all ex
 // One entry as the central directory describes it.
 struct ZipEntry {
     std::uint32_t compressedSize = 0;
+    std::uint32_t declaredSize = 0;  // uncompressed, as the directory says
     std::uint16_t flags = 0;
     std::uint32_t localHeaderOffset = 0;
     std::uint16_t method = 0;
@@ -41,12 +42,20 @@ public:
     std::optional<std::string> readEntry(const std::string& name);
     // Like readEntry, but an absent entry is a failure naming it.
     std::string requireEntry(const std::string& name);
+    // Like readEntry, but the expanded bytes go to `consumer` as they come and
+    // are not kept; false when there is no such entry.
+    bool streamEntry(const std::string& name, ChunkConsumer& consumer);
     // Number of distinct normalised names.
     std::size_t entryCount() const;
     // The normalised names, in no particular order.
     std::vector<std::string> entryNames() const;
 
 private:
+    // The entry and its data as stored in the archive, or nothing when it is absent.
+    std::optional<std::string_view> storedData(const std::string& name, ZipEntry& entry);
+    // Counts what an entry expanded to against the archive's extraction total.
+    void countExtracted(std::size_t bytes);
+
     std::string_view bytes_;
     std::unordered_map<std::string, ZipEntry> entries_;
     std::uint64_t extractedTotal_ = 0;

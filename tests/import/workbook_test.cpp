@@ -12,22 +12,15 @@
 
 #include "import/intake.h"
 #include "import/zip.h"
+#include "support/rows.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using test_support::Rows;
+using test_support::rowsOf;
 using test_support::ZipWriter;
-
-Rows rowsOf(const RowList& list) {
-    Rows rows;
-    for (std::size_t r = 0; r < list.size(); ++r) {
-        auto& row = rows.emplace_back();
-        for (std::size_t c = 0; c < list.cellCount(r); ++c) row.emplace_back(list.cell(r, c));
-    }
-    return rows;
-}
 
 std::string worksheet(const std::string& sheetData) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -43,11 +36,20 @@ const std::string kStyles =
     "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
 
+// A sheet's rows as the workbook reader streams them. Every case is read the
+// other ways too, and all must agree: streamed a few bytes at a time, and
+// through a parsed tree.
 Rows sheetRows(const std::string& sheetData, const std::vector<std::string>& shared = {}, bool date1904 = false) {
     const DateStyles styles = dateStylesFrom(parsePartXml(kStyles, "styles"));
     const SharedStrings table(shared);
     const SheetContext context{table, styles, date1904};
-    return rowsOf(sheetRowsFrom(parsePartXml(worksheet(sheetData), "first worksheet"), context));
+    const std::string part = worksheet(sheetData);
+    const Rows streamed = rowsOf(sheetRowsFromBytes(part, context));
+    SheetStreamReader pieces(context);
+    for (std::size_t at = 0; at < part.size(); at += 3) pieces.consume(std::string_view(part).substr(at, 3));
+    EXPECT_EQ(rowsOf(pieces.finish()), streamed) << "in pieces: " << sheetData;
+    EXPECT_EQ(rowsOf(sheetRowsFrom(parsePartXml(part, "first worksheet"), context)), streamed) << "tree: " << sheetData;
+    return streamed;
 }
 
 TEST(WorkbookColumns, ReferencesToIndexes) {
@@ -154,15 +156,41 @@ TEST(WorkbookSharedStrings, RunsJoinAndEveryFormOfTextCounts) {
         "<sst xmlns=\"u\" count=\"7\">"
         "<si><t>plain</t></si>"
         "<si><r><rPr><b/></rPr><t>Rich</t></r><r><t xml:space=\"preserve\"> </t></r><r><t>Text</t></r></si>"
-        "<si><t>Yamada</t><rPh sb=\"0\" eb=\"2\"><t>ヤマダ</t></rPh></si>"
         "<si><t><![CDATA[R&D <x>]]></t></si>"
         "<si><t>Tom &amp; Jerry &#233;</t></si>"
         "<si/>"
         "<x:si xmlns:x=\"u\"><x:t>prefixed</x:t></x:si>"
         "</sst>";
-    const std::vector<std::string> expected = {"plain",        "Rich Text", "Yamadaヤマダ", "R&D <x>",
-                                               "Tom & Jerry \xC3\xA9", "",          "prefixed"};
+    const std::vector<std::string> expected = {"plain", "Rich Text", "R&D <x>", "Tom & Jerry \xC3\xA9", "", "prefixed"};
     EXPECT_EQ(sharedStringsFrom(parsePartXml(xml, "shared strings")).copy(), expected);
+}
+
+// Phonetic guides (rPh) hold the reading typed through an input method, shown
+// above the text if at all: the name cell 東京 must not arrive as 東京トウキョウ.
+// Their runs are left out of shared and inline strings alike; rich-text runs
+// still join.
+TEST(WorkbookSharedStrings, PhoneticGuidesAreNotText) {
+    struct Case {
+        std::string runs;  // what an si, or the is of an inline string, holds
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"<t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/>", "東京"},
+        {"<r><t>批次</t></r><r><t>号</t></r><rPh sb=\"0\" eb=\"1\"><t>pi ci</t></rPh><rPh sb=\"2\" eb=\"3\"><t>hao</t></rPh>",
+         "批次号"},
+        {"<x:t>山田</x:t><x:rPh sb=\"0\" eb=\"2\"><x:t>ヤマダ</x:t></x:rPh>", "山田"},
+        // A guide written inside the text run is left out there too.
+        {"<t>a<rPh><t>x</t>y</rPh>b</t>", "ab"},
+        {"<rPh><t>only a guide</t></rPh>", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shared = "<sst xmlns:x=\"u\"><si>" + c.runs + "</si></sst>";
+        EXPECT_EQ(sharedStringsFrom(parsePartXml(shared, "shared strings")).copy(), std::vector<std::string>{c.text})
+            << c.runs;
+        const Rows rows = sheetRows("<row xmlns:x=\"u\"><c t=\"inlineStr\"><is>" + c.runs + "</is></c><c><v>k</v></c></row>");
+        ASSERT_EQ(rows.size(), 1U) << c.runs;
+        EXPECT_EQ(rows[0][0], c.text) << c.runs;
+    }
 }
 
 TEST(WorkbookSheet, RowsAndColumns) {
@@ -493,6 +521,23 @@ TEST(WorkbookFile, OneSharedTextInManyCellsIsBudgeted) {
     };
     EXPECT_EQ(readTable(book(100), "ok.xlsx").rowCount(), 100U);
     EXPECT_EQ(failureOf(book(200)), "This XLSX file is too large to open safely.");
+}
+
+// The sheet is read as it streams past, but its sentences stay those of a part
+// parsed whole: the budget is overrun in the first rows here, and still the
+// malformed end, or a declaration after it, is what the user is told.
+TEST(WorkbookFile, AMalformedSheetIsSaidBeforeWhatItsRowsRanInto) {
+    const std::string shared = "<sst><si><t>email</t></si><si><t>" + std::string(1 << 20, 'a') + "</t></si></sst>";
+    std::string rows = "<row><c t=\"s\"><v>0</v></c></row>";
+    for (int i = 0; i < 200; ++i) rows += "<row><c t=\"s\"><v>1</v></c></row>";
+    const auto book = [&](const std::string& tail) {
+        return zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>")},
+                      {"xl/worksheets/sheet1.xml", worksheet(rows) + tail},
+                      {"xl/sharedStrings.xml", shared}});
+    };
+    EXPECT_EQ(failureOf(book("")), "This XLSX file is too large to open safely.");
+    EXPECT_EQ(failureOf(book("<second-root/>")), "The XLSX file contains invalid first worksheet.");
+    EXPECT_EQ(failureOf(book("<second-root/><!-- <!DOCTYPE x> -->")), "The XLSX file contains unsupported XML declarations.");
 }
 
 std::string fixture(const std::string& name) {

@@ -1,0 +1,69 @@
+// The streaming sheet reader against the tree reader on the same part: both
+// must give the same rows, or the same sentence. The first byte says how the
+// part's bytes are cut into the pieces the streaming reader is given.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/workbook.h"
+#include "import/xml.h"
+
+namespace {
+
+using namespace tarnwick;
+
+struct Outcome {
+    std::optional<RowList> rows;
+    std::string failure;
+};
+
+template <class Read>
+Outcome outcomeOf(Read&& read) {
+    try {
+        return {read(), ""};
+    } catch (const ImportError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+bool sameRows(const RowList& a, const RowList& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t r = 0; r < a.size(); ++r) {
+        if (a.cellCount(r) != b.cellCount(r)) return false;
+        for (std::size_t c = 0; c < a.cellCount(r); ++c) {
+            if (a.cell(r, c) != b.cell(r, c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t piece = data[0] < 224 ? std::size_t{data[0]} % 32 + 1 : size;
+    const std::string part(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    static const SharedStrings shared(std::vector<std::string>{"zero", "one", " ", "東京"});
+    static const DateStyles dates = [] {
+        DateStyles styles;
+        styles.add(1);
+        return styles;
+    }();
+    const SheetContext context{shared, dates, (data[0] & 1) != 0};
+
+    const Outcome tree = outcomeOf([&] { return sheetRowsFrom(parsePartXml(part, "first worksheet"), context); });
+    const Outcome streamed = outcomeOf([&] {
+        SheetStreamReader reader(context);
+        for (std::size_t at = 0; at < part.size(); at += piece) {
+            reader.consume(std::string_view(part).substr(at, piece));
+        }
+        return reader.finish();
+    });
+    if (tree.failure != streamed.failure) __builtin_trap();
+    if (tree.rows && !sameRows(*tree.rows, *streamed.rows)) __builtin_trap();
+    return 0;
+}
