@@ -1,11 +1,12 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -14,16 +15,18 @@
 #include "cleaning/domains.h"
 #include "cleaning/texts.h"
 #include "core/controller.h"
+#include "core/file_choice.h"
 #include "core/file_path.h"
+#include "core/memory.h"
 #include "outputs/csv_export.h"
 #include "outputs/report.h"
+#include "json_writer.h"
 
 namespace tarnwick::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 constexpr char kUsage[] =
     "usage: tarnwick-cli clean (FILE | --sample) [--email KEY] [--name KEY]\n"
@@ -154,15 +157,35 @@ Arguments parse(const std::vector<std::string>& args) {
     return a;
 }
 
-// Reads at most one byte past the chosen-file limit, so that a huge file is
-// refused by intake's own size check without being read whole.
+// The file's bytes, in a buffer of the file's own size. A file over the
+// chosen-file limit is refused before anything is read, with intake's own
+// sentence. One whose size is not known in advance (a pipe) is read up to
+// one byte past the limit, which intake then refuses.
 std::string readFileBytes(const std::string& path) {
-    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+    const fs::path file = pathFromUtf8(path);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw ImportError("Could not open " + path + ": " + std::strerror(errno) + ".");
-    std::string bytes(kChosenFileMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) throw ImportError("Could not read " + path + ".");
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::string bytes;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) {
+        const std::uintmax_t size = fs::file_size(file, ec);
+        if (!ec) {
+            if (size > kChosenFileMaxBytes) throw ImportError(fileTooLargeMessage());
+            bytes.reserve(static_cast<std::size_t>(size));
+            adviseHugePages(bytes.data(), bytes.capacity());
+        }
+    }
+    // Read through a small buffer and appended: sizing the string first would
+    // fill it with zeros only to overwrite them.
+    constexpr std::size_t kPiece = 262'144;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    while (bytes.size() <= kChosenFileMaxBytes) {
+        const std::size_t want = std::min(kPiece, kChosenFileMaxBytes + 1 - bytes.size());
+        in.read(piece.get(), static_cast<std::streamsize>(want));
+        bytes.append(piece.get(), static_cast<std::size_t>(in.gcount()));
+        if (in.bad()) throw ImportError("Could not read " + path + ".");
+        if (!in) break;
+    }
     return bytes;
 }
 
@@ -203,25 +226,40 @@ void checkColumnKey(const ParsedTable& table, const std::string& option, const s
                      joined(table.columnKeys)};
 }
 
-Json nullable(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
-
-Json tableJson(const ResultTable& t) {
-    Json rows = Json::array();
-    for (std::size_t r = 0; r < t.rows.rows(); ++r) {
-        Json row = Json::array();
-        for (std::size_t c = 0; c < t.rows.columns(); ++c) row.push_back(std::string(t.rows.cell(r, c)));
-        rows.push_back(std::move(row));
-    }
-    Json severities = nullptr;
-    if (t.rowSeverities) {
-        severities = Json::array();
-        for (Severity s : *t.rowSeverities) severities.push_back(std::string(toString(s)));
-    }
-    return Json{{"title", t.title}, {"headers", t.headers}, {"rows", std::move(rows)}, {"rowSeverities", severities}};
+void textOrNull(JsonWriter& json, const std::optional<std::string>& text) {
+    if (text) json.value(*text);
+    else json.null();
 }
 
-void printJson(std::ostream& out, const Json& j) {
-    out << j.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+void textArray(JsonWriter& json, const std::vector<std::string>& texts) {
+    json.beginArray();
+    for (const auto& text : texts) json.value(text);
+    json.endArray();
+}
+
+void tableJson(JsonWriter& json, const ResultTable& t) {
+    json.beginObject();
+    json.key("title");
+    json.value(t.title);
+    json.key("headers");
+    textArray(json, t.headers);
+    json.key("rows");
+    json.beginArray();
+    for (std::size_t r = 0; r < t.rows.rows(); ++r) {
+        json.beginArray();
+        for (std::size_t c = 0; c < t.rows.columns(); ++c) json.value(t.rows.cell(r, c));
+        json.endArray();
+    }
+    json.endArray();
+    json.key("rowSeverities");
+    if (t.rowSeverities) {
+        json.beginArray();
+        for (Severity s : *t.rowSeverities) json.value(toString(s));
+        json.endArray();
+    } else {
+        json.null();
+    }
+    json.endObject();
 }
 
 // Writes beside the target and renames, so a failed write never leaves a
@@ -304,30 +342,58 @@ int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
 
     if (a.json) {
-        Json metrics = Json::array();
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("file");
+        json.beginObject();
+        json.key("fileName");
+        json.value(table.fileName);
+        json.key("sheetName");
+        textOrNull(json, table.sheetName);
+        json.key("rows");
+        json.value(table.rowCount());
+        json.endObject();
+        json.key("options");
+        json.beginObject();
+        for (const char* option : {texts::kEmailOption, texts::kNameOption, texts::kTyposOption, texts::kRolesOption}) {
+            json.key(option);
+            json.value(controller.value(option));
+        }
+        json.endObject();
+        json.key("metrics");
+        json.beginArray();
         for (const auto& m : outcome.metrics) {
-            metrics.push_back({{"label", m.label}, {"value", m.value}, {"tone", std::string(toString(m.tone))}});
+            json.beginObject();
+            json.key("label");
+            json.value(m.label);
+            json.key("value");
+            json.value(m.value);
+            json.key("tone");
+            json.value(toString(m.tone));
+            json.endObject();
         }
-        Json findings = Json::array();
+        json.endArray();
+        json.key("summary");
+        json.value(outcome.summary);
+        json.key("findings");
+        json.beginArray();
         for (const auto& f : outcome.findings) {
-            findings.push_back(
-                {{"severity", std::string(toString(f.severity))}, {"title", f.title}, {"detail", f.detail}});
+            json.beginObject();
+            json.key("severity");
+            json.value(toString(f.severity));
+            json.key("title");
+            json.value(f.title);
+            json.key("detail");
+            json.value(f.detail);
+            json.endObject();
         }
-        Json tables = Json::array();
-        for (const auto& t : outcome.tables) tables.push_back(tableJson(t));
-        const Json doc{
-            {"file", {{"fileName", table.fileName}, {"sheetName", nullable(table.sheetName)}, {"rows", table.rowCount()}}},
-            {"options",
-             {{"email", controller.value(texts::kEmailOption)},
-              {"name", controller.value(texts::kNameOption)},
-              {"typos", controller.value(texts::kTyposOption)},
-              {"roles", controller.value(texts::kRolesOption)}}},
-            {"metrics", std::move(metrics)},
-            {"summary", outcome.summary},
-            {"findings", std::move(findings)},
-            {"tables", std::move(tables)},
-        };
-        printJson(out, doc);
+        json.endArray();
+        json.key("tables");
+        json.beginArray();
+        for (const auto& t : outcome.tables) tableJson(json, t);
+        json.endArray();
+        json.endObject();
+        json.finish();
         // Standard output carries the JSON alone.
         for (const auto& path : written) err << "Wrote " << path << '\n';
         return 0;
@@ -364,18 +430,38 @@ int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
     const std::string email = controller.value(texts::kEmailOption);
     const std::string name = controller.value(texts::kNameOption);
     if (a.json) {
-        Json rows = Json::array();
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("fileName");
+        json.value(table.fileName);
+        json.key("sheetName");
+        textOrNull(json, table.sheetName);
+        json.key("headers");
+        textArray(json, table.headers);
+        json.key("columnKeys");
+        textArray(json, table.columnKeys);
+        json.key("rows");
+        json.beginArray();
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
-            Json values = Json::array();
-            for (std::size_t c = 0; c < table.columnKeys.size(); ++c) values.push_back(std::string(table.cell(r, c)));
-            rows.push_back({{"rowNumber", ParsedTable::rowNumber(r)}, {"values", std::move(values)}});
+            json.beginObject();
+            json.key("rowNumber");
+            json.value(ParsedTable::rowNumber(r));
+            json.key("values");
+            json.beginArray();
+            for (std::size_t c = 0; c < table.columnKeys.size(); ++c) json.value(table.cell(r, c));
+            json.endArray();
+            json.endObject();
         }
-        printJson(out, Json{{"fileName", table.fileName},
-                            {"sheetName", nullable(table.sheetName)},
-                            {"headers", table.headers},
-                            {"columnKeys", table.columnKeys},
-                            {"rows", std::move(rows)},
-                            {"picked", {{"email", email}, {"name", name}}}});
+        json.endArray();
+        json.key("picked");
+        json.beginObject();
+        json.key("email");
+        json.value(email);
+        json.key("name");
+        json.value(name);
+        json.endObject();
+        json.endObject();
+        json.finish();
         return 0;
     }
     out << "File:    " << table.fileName << '\n';
@@ -391,15 +477,25 @@ int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
 
 int commandRules(const Arguments& a, std::ostream& out) {
     if (a.json) {
-        Json typos = Json::object();
-        for (const auto& [wrong, right] : kTypoDomains) typos[std::string(wrong)] = std::string(right);
-        Json disposable = Json::array();
-        for (auto d : kDisposableDomains) disposable.push_back(std::string(d));
-        Json roles = Json::array();
-        for (auto r : kRoleLocalParts) roles.push_back(std::string(r));
-        printJson(out, Json{{"typoDomains", std::move(typos)},
-                            {"disposableDomains", std::move(disposable)},
-                            {"roleLocalParts", std::move(roles)}});
+        JsonWriter json(out);
+        json.beginObject();
+        json.key("typoDomains");
+        json.beginObject();
+        for (const auto& [wrong, right] : kTypoDomains) {
+            json.key(wrong);
+            json.value(right);
+        }
+        json.endObject();
+        json.key("disposableDomains");
+        json.beginArray();
+        for (auto d : kDisposableDomains) json.value(d);
+        json.endArray();
+        json.key("roleLocalParts");
+        json.beginArray();
+        for (auto r : kRoleLocalParts) json.value(r);
+        json.endArray();
+        json.endObject();
+        json.finish();
         return 0;
     }
     out << "Misspelt domains (fixed or removed):\n";

@@ -69,7 +69,7 @@ std::string guessColumn(const ParsedTable& table, std::string_view preferred,
 }
 
 ToolController::ToolController(ToolSpec spec, JobRunner& runner)
-    : spec_(std::move(spec)), runner_(runner), reader_(readTable) {
+    : spec_(std::move(spec)), runner_(runner), reader_(readOwnedTable) {
     applyDefaults();
 }
 
@@ -124,9 +124,10 @@ void ToolController::loadFile(const std::string& inputId, std::string bytes, con
     };
     auto result = std::make_shared<Result>();
     runner_.start(
-        [result, reader = reader_, bytes = std::move(bytes), fileName] {
+        [result, reader = reader_, bytes = std::move(bytes), fileName]() mutable {
             try {
-                result->table = std::make_shared<const ParsedTable>(reader(bytes, fileName, kChosenFileMaxBytes));
+                result->table =
+                    std::make_shared<const ParsedTable>(reader(std::move(bytes), fileName, kChosenFileMaxBytes));
             } catch (...) {
                 result->failure = std::current_exception();
             }

@@ -36,7 +36,7 @@ public:
     using LoadDone = std::function<void(std::exception_ptr)>;
     using RunDone = std::function<void(bool)>;
 
-    using TableReader = std::function<ParsedTable(std::string_view bytes, const std::string& fileName,
+    using TableReader = std::function<ParsedTable(std::string bytes, const std::string& fileName,
                                                   std::size_t maxBytes)>;
 
     ToolController(ToolSpec spec, JobRunner& runner);

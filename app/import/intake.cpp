@@ -148,15 +148,15 @@ char detectDelimiter(std::string_view text) {
 
 RowList parseCsvRows(std::string_view text, char delimiter) { return parseOwnedCsvRows(largeCopy(text), delimiter); }
 
-RowList parseOwnedCsvRows(std::string text, char delimiter) {
+RowList parseOwnedCsvRows(std::string text, char delimiter, std::size_t begin) {
     // The cells are spans of the text itself. A quoted cell is unquoted in
     // place: its text never grows, so it fits where it was written. Copying
     // each short field into a second buffer cost more than the parse.
     std::string buffer = std::move(text);
     RowList rows;
-    rows.reserveCells(buffer.size() / 16, buffer.size() / 64);
+    rows.reserveCells((buffer.size() - begin) / 16, (buffer.size() - begin) / 64);
     char* const base = buffer.data();
-    const char* p = base;
+    const char* p = base + begin;
     const char* const end = base + buffer.size();
 
     bool rowHasContent = false;
@@ -308,7 +308,11 @@ ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::opt
     return table;
 }
 
-ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::size_t maxBytes) {
+namespace {
+
+// Intake proper. `owned`, when given, holds the very bytes `bytes` views, and
+// CSV text may then be parsed in it.
+ParsedTable intake(std::string_view bytes, std::string* owned, const std::string& fileName, std::size_t maxBytes) {
     if (bytes.empty()) throw ImportError("The file is empty.");
     if (bytes.size() > maxBytes) {
         throw ImportError("The file is larger than " + std::to_string(maxBytes / 1'048'576) + " MB.");
@@ -326,8 +330,27 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::
     std::string storage;
     const std::string_view text = decodeCsvView(bytes, storage);
     const char delimiter = detectDelimiter(text);
-    std::string owned = text.data() == storage.data() ? std::move(storage) : largeCopy(text);
-    return buildParsedTable(parseOwnedCsvRows(std::move(owned), delimiter), fileName, std::nullopt);
+    RowList rows;
+    if (text.data() == storage.data()) {
+        rows = parseOwnedCsvRows(std::move(storage), delimiter);
+    } else if (owned != nullptr) {
+        // UTF-8 as it came, perhaps after a byte-order mark: read where it lies.
+        const std::size_t begin = static_cast<std::size_t>(text.data() - owned->data());
+        rows = parseOwnedCsvRows(std::move(*owned), delimiter, begin);
+    } else {
+        rows = parseOwnedCsvRows(largeCopy(text), delimiter);
+    }
+    return buildParsedTable(std::move(rows), fileName, std::nullopt);
+}
+
+}  // namespace
+
+ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::size_t maxBytes) {
+    return intake(bytes, nullptr, fileName, maxBytes);
+}
+
+ParsedTable readOwnedTable(std::string bytes, const std::string& fileName, std::size_t maxBytes) {
+    return intake(bytes, &bytes, fileName, maxBytes);
 }
 
 std::optional<std::size_t> ParsedTable::columnIndex(std::string_view key) const {

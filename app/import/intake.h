@@ -13,6 +13,9 @@ namespace tarnwick {
 // workbook when the name or the first bytes say so. Throws ImportError.
 ParsedTable readTable(std::string_view bytes, const std::string& fileName,
                       std::size_t maxBytes = kDefaultMaxBytes);
+// The same, taking the bytes over: CSV text is then parsed where it lies, and
+// the table keeps it instead of a copy.
+ParsedTable readOwnedTable(std::string bytes, const std::string& fileName, std::size_t maxBytes = kDefaultMaxBytes);
 
 // UTF-16LE with byte-order mark, else strict UTF-8 (optional mark), else ISO-8859-1.
 std::string decodeCsvText(std::string_view bytes);
@@ -22,8 +25,8 @@ char detectDelimiter(std::string_view text);
 
 // The non-blank rows of CSV text; throws ImportError past the row limit.
 RowList parseCsvRows(std::string_view text, char delimiter);
-// The same, reading in place in a text the rows then own.
-RowList parseOwnedCsvRows(std::string text, char delimiter);
+// The same, reading in place in a text the rows then own, from `begin` on.
+RowList parseOwnedCsvRows(std::string text, char delimiter, std::size_t begin = 0);
 
 // Takes the rows over: the table keeps spans into their buffer.
 ParsedTable buildParsedTable(RowList rows, const std::string& fileName,

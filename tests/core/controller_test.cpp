@@ -210,7 +210,7 @@ TEST(ControllerRun, JobsGetCopiesTakenWhenTheyStart) {
 
 TEST_F(ControllerTest, NonImportFailureOfALoadIsPassedOnUnshown) {
     controller.loadSample();
-    controller.setTableReader([](std::string_view, const std::string&, std::size_t) -> ParsedTable {
+    controller.setTableReader([](std::string, const std::string&, std::size_t) -> ParsedTable {
         throw std::logic_error("reader broke");
     });
     std::exception_ptr failure;

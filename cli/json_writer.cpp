@@ -1,0 +1,241 @@
+#include "json_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "core/text.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARNWICK_SSE2 1
+#endif
+
+namespace tarnwick::cli {
+
+namespace {
+
+// What a byte below 0x80 becomes inside a string: 0 for itself, else the
+// letter of its short escape, or 'u' for \u00XX.
+constexpr std::array<char, 128> makeEscapes() {
+    std::array<char, 128> escapes{};
+    for (int c = 0; c < 0x20; ++c) escapes[c] = 'u';
+    escapes['\b'] = 'b';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\f'] = 'f';
+    escapes['\r'] = 'r';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    return escapes;
+}
+constexpr std::array<char, 128> kEscapes = makeEscapes();
+
+bool isPlain(unsigned char c) { return c < 0x80 && kEscapes[c] == 0; }
+
+// Whether any of eight bytes needs a look: below 0x20 (top three bits
+// clear), from 0x80 on (top bit set), the quote or the backslash. The
+// zero-byte test can flag a byte after a real hit, never without one.
+bool needsLook(std::uint64_t v) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    return (zeroBytes(v & 0xE0E0E0E0E0E0E0E0ULL) | (v & kHighs) | zeroBytes(v ^ (kOnes * '"')) |
+            zeroBytes(v ^ (kOnes * '\\'))) != 0;
+}
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(new char[kBufferBytes + kSlack]) {}
+
+JsonWriter::~JsonWriter() { flush(); }
+
+void JsonWriter::beginObject() {
+    beginValue();
+    put('{');
+    filled_.push_back(0);
+}
+
+void JsonWriter::endObject() {
+    const bool filled = filled_.back() != 0;
+    filled_.pop_back();
+    if (filled) closeLine();
+    put('}');
+}
+
+void JsonWriter::beginArray() {
+    beginValue();
+    put('[');
+    filled_.push_back(0);
+}
+
+void JsonWriter::endArray() {
+    const bool filled = filled_.back() != 0;
+    filled_.pop_back();
+    if (filled) closeLine();
+    put(']');
+}
+
+void JsonWriter::key(std::string_view name) {
+    nextLine();
+    if (!putPlainString(name)) putString(name);
+    put(": ", 2);
+    afterKey_ = true;
+}
+
+void JsonWriter::value(std::uint64_t number) {
+    beginValue();
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    put(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+void JsonWriter::null() {
+    beginValue();
+    put("null", 4);
+}
+
+void JsonWriter::finish() {
+    put('\n');
+    flush();
+    out_.flush();
+}
+
+void JsonWriter::deepLine(const char* start, std::size_t width) {
+    put(start, static_cast<std::size_t>(kLine + 2 - start));
+    putSpaces(width);
+}
+
+void JsonWriter::closeLine() {
+    put('\n');
+    putSpaces(filled_.size() * kIndentStep);
+}
+
+void JsonWriter::putSpaces(std::size_t width) {
+    for (; width > kMostSpaces; width -= kMostSpaces) put(kLine + 2, kMostSpaces);
+    put(kLine + 2, width);
+}
+
+void JsonWriter::put(const char* data, std::size_t size) {
+    if (size > kBufferBytes - used_) {
+        flush();
+        if (size > kBufferBytes) {
+            out_.write(data, static_cast<std::streamsize>(size));
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
+}
+
+void JsonWriter::put(char c) {
+    if (used_ == kBufferBytes) flush();
+    buffer_[used_++] = c;
+}
+
+bool JsonWriter::putPlainString(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n > kBufferBytes / 2) return false;
+    char* const out = room(n + 2) + 1;
+    const char* const in = text.data();
+#ifdef TARNWICK_SSE2
+    if (n >= 16) {
+        // Sixteen bytes at a time, the last sixteen overlapping the ones
+        // before. Bytes below 0x20 and from 0x80 on are both below 0x20 when
+        // compared as signed numbers.
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const auto copyBlock = [&](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            const __m128i special = _mm_or_si128(
+                _mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+            if (_mm_movemask_epi8(special) != 0) return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+            return true;
+        };
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!copyBlock(i)) return false;
+        }
+        if (i < n && !copyBlock(n - 16)) return false;
+    } else
+#endif
+    if (n >= 8) {
+        // Eight bytes at a time, the last eight overlapping the ones before.
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t v = load8(in + i);
+            if (needsLook(v)) return false;
+            std::memcpy(out + i, &v, 8);
+        }
+        if (i < n) {
+            const std::uint64_t v = load8(in + n - 8);
+            if (needsLook(v)) return false;
+            std::memcpy(out + n - 8, &v, 8);
+        }
+    } else if (n >= 4) {
+        // Two four-byte pieces, overlapping when there are fewer than eight.
+        std::uint32_t low, high;
+        std::memcpy(&low, in, 4);
+        std::memcpy(&high, in + n - 4, 4);
+        if (needsLook(low | std::uint64_t{high} << 32)) return false;
+        std::memcpy(out, &low, 4);
+        std::memcpy(out + n - 4, &high, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!isPlain(static_cast<unsigned char>(in[i]))) return false;
+            out[i] = in[i];
+        }
+    }
+    out[-1] = '"';
+    out[n] = '"';
+    used_ += n + 2;
+    return true;
+}
+
+void JsonWriter::putString(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    put('"');
+    while (!text.empty()) {
+        std::size_t plain = 0;
+        while (plain < text.size() && isPlain(static_cast<unsigned char>(text[plain]))) ++plain;
+        put(text.data(), plain);
+        text.remove_prefix(plain);
+        if (text.empty()) break;
+        const auto c = static_cast<unsigned char>(text[0]);
+        if (c < 0x80) {
+            const char escape = kEscapes[c];
+            if (escape == 'u') {
+                const char code[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                put(code, sizeof code);
+            } else {
+                const char code[2] = {'\\', escape};
+                put(code, sizeof code);
+            }
+            text.remove_prefix(1);
+            continue;
+        }
+        const Utf8Sequence sequence = utf8SequenceAt(text);
+        if (sequence.valid) put(text.data(), sequence.length);
+        else put(kReplacement, 3);
+        text.remove_prefix(sequence.length);
+    }
+    put('"');
+}
+
+void JsonWriter::flush() {
+    if (used_ == 0) return;
+    out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
+}  // namespace tarnwick::cli

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::cli {
+
+// JSON written straight to a stream as it is produced, never held as a tree:
+// a table of 200,000 rows costs a 64 KiB buffer. The layout is the usual
+// pretty one: two spaces per level, one member or element per line, "key":
+// value, and {} or [] for an empty object or array.
+//
+// Strings are escaped so that any bytes give valid JSON: the quote and the
+// backslash, every control character (\b \t \n \f \r, the others as \u00XX),
+// and each maximal ill-formed piece of UTF-8 becomes U+FFFD. Everything else,
+// U+007F and all other characters included, is written as it is.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::ostream& out);
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+    ~JsonWriter();
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The key of the next member of the open object.
+    void key(std::string_view name);
+    void value(std::string_view text) {
+        beginValue();
+        if (!putPlainString(text)) putString(text);
+    }
+    void value(const char* text) { value(std::string_view(text)); }
+    void value(std::uint64_t number);
+    void null();
+    // Ends the document with a line feed and hands everything to the stream.
+    void finish();
+
+private:
+    static constexpr std::size_t kBufferBytes = 65'536;
+    static constexpr std::size_t kSlack = 128;
+    static constexpr std::size_t kIndentStep = 2;
+    // A comma, a line feed and the deepest indent written in one copy.
+    static constexpr char kLine[] = ",\n                                                              ";
+    static constexpr std::size_t kLineBytes = sizeof kLine - 1;
+    static constexpr std::size_t kMostSpaces = kLineBytes - 2;
+
+    // Starts a value: after a key nothing, in an array a new line.
+    void beginValue() {
+        if (afterKey_) {
+            afterKey_ = false;
+        } else if (!filled_.empty()) {  // else it is the document itself
+            nextLine();
+        }
+    }
+    // The comma (but before the first entry), line feed and indent of the
+    // next entry of the open object or array.
+    void nextLine() {
+        const bool first = filled_.back() == 0;
+        filled_.back() = 1;
+        const std::size_t width = filled_.size() * kIndentStep;
+        const char* const start = first ? kLine + 1 : kLine;
+        const std::size_t length = static_cast<std::size_t>(kLine + 2 - start) + width;
+        if (width > kMostSpaces) {
+            deepLine(start, width);
+            return;
+        }
+        // The whole line start in one copy of fixed size (into the slack when
+        // it is shorter); only its own length counts.
+        std::memcpy(room(length), start, kLineBytes);
+        used_ += length;
+    }
+    void deepLine(const char* start, std::size_t width);
+    // The line feed and indent before the bracket that closes it.
+    void closeLine();
+    void putSpaces(std::size_t width);
+    void putString(std::string_view text);
+    // A string that needs no escape, quoted; false (nothing written) otherwise.
+    bool putPlainString(std::string_view text);
+    // At least `size` bytes of room, flushing first when needed; the buffer
+    // is always followed by slack for word-sized copies that overshoot.
+    char* room(std::size_t size) {
+        if (size > kBufferBytes - used_) flush();
+        return buffer_.get() + used_;
+    }
+    void put(const char* data, std::size_t size);
+    void put(char c);
+    void flush();
+
+    // Invariant: used_ <= the buffer's size (the slack is never counted).
+    std::ostream& out_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    // One entry per open object or array: 1 once it has an entry.
+    std::vector<std::uint8_t> filled_;
+    bool afterKey_ = false;
+};
+
+}  // namespace tarnwick::cli
