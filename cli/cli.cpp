@@ -292,16 +292,15 @@ std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& ou
     const fs::path folder = pathFromUtf8(dir);
     fs::create_directories(folder, ec);
     if (ec) throw ImportError("Could not create the folder " + dir + ": " + ec.message() + ".");
-    std::vector<std::pair<fs::path, std::string>> files;
-    for (const auto& table : outcome.tables) {
-        files.emplace_back(folder / pathFromUtf8(suggestedCsvName(spec.id, table.title)), tableToCsv(table));
-    }
-    files.emplace_back(folder / pathFromUtf8(kReportFileName), buildReport(outcome));
+    // One file's text at a time: each is written before the next is made.
     std::vector<std::string> written;
-    for (const auto& [path, bytes] : files) {
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        const fs::path path = folder / pathFromUtf8(name);
         writeFileAtomically(path, bytes);
         written.push_back(utf8FromPath(path));
-    }
+    };
+    for (const auto& table : outcome.tables) write(suggestedCsvName(spec.id, table.title), tableToCsv(table));
+    write(kReportFileName, buildReport(outcome));
     return written;
 }
 

@@ -30,32 +30,39 @@ const RE2& addressPattern() {
 
 Candidate candidateAddress(std::string_view cell) {
     Candidate result;
-    result.trimmed = trimView(cell);
-    if (result.trimmed.empty()) return result;
-    if (result.trimmed.find(' ') != std::string_view::npos && result.trimmed.front() != '<') return result;
+    candidateAddress(cell, result);
+    return result;
+}
 
-    const std::string lower = toLower(result.trimmed);
-    std::string_view rest = lower;
-    if (rest.substr(0, kMailto.size()) == kMailto) rest.remove_prefix(kMailto.size());
-
+void candidateAddress(std::string_view cell, Candidate& result) {
     std::string& out = result.address;
-    out.reserve(rest.size());
-    std::size_t pos = 0;
-    while (pos < rest.size()) {
-        const auto b = static_cast<unsigned char>(rest[pos]);
+    out.clear();
+    result.trimmed = trimView(cell);
+    if (result.trimmed.empty()) return;
+    if (result.trimmed.find(' ') != std::string_view::npos && result.trimmed.front() != '<') return;
+
+    // Lower-cased first, then reduced in place: what is kept never runs ahead
+    // of what is read.
+    appendLower(result.trimmed, out);
+    std::size_t pos = out.compare(0, kMailto.size(), kMailto) == 0 ? kMailto.size() : 0;
+    std::size_t kept = 0;
+    while (pos < out.size()) {
+        const auto b = static_cast<unsigned char>(out[pos]);
         if (b < 0x80) {
             ++pos;
-            if (b == '<' || b == '>' || b == '"' || isTrimSpace(b)) continue;
-            out.push_back(static_cast<char>(b));
+            // The ASCII trim characters are TAB to CR and the space.
+            const bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+            if (b == '<' || b == '>' || b == '"' || space) continue;
+            out[kept++] = static_cast<char>(b);
             continue;
         }
         const std::size_t start = pos;
-        const char32_t c = nextCodePoint(rest, pos);
+        const char32_t c = nextCodePoint(out, pos);
         // NEL is kept here although the trim rule removes it at the ends.
         if (c != 0x85 && isTrimSpace(c)) continue;
-        out.append(rest.substr(start, pos - start));
+        for (std::size_t i = start; i < pos; ++i) out[kept++] = out[i];
     }
-    return result;
+    out.resize(kept);
 }
 
 bool isWellFormed(std::string_view candidate) {
@@ -73,12 +80,17 @@ std::string_view domainOf(std::string_view address) {
 }
 
 std::string duplicateKey(std::string_view candidate) {
+    std::string key;
+    duplicateKey(candidate, key);
+    return key;
+}
+
+void duplicateKey(std::string_view candidate, std::string& key) {
     std::string_view local = localPartOf(candidate);
     std::string_view domain = domainOf(candidate);
     if (domain == kGmailAliasDomain) domain = kGmailDomain;
     local = local.substr(0, local.find('+'));
-    std::string key;
-    key.reserve(candidate.size());
+    key.clear();
     if (domain == kGmailDomain) {
         for (char c : local) {
             if (c != '.') key.push_back(c);
@@ -88,7 +100,6 @@ std::string duplicateKey(std::string_view candidate) {
     }
     key.push_back('@');
     key.append(domain);
-    return key;
 }
 
 }  // namespace tarnwick

@@ -15,6 +15,9 @@ struct Candidate {
 
 // Reduces one e-mail cell to the address that is checked and compared.
 Candidate candidateAddress(std::string_view cell);
+// The same into `result`, whose buffer is used again: a run over 200,000
+// rows then allocates nothing per row.
+void candidateAddress(std::string_view cell, Candidate& result);
 
 // Matches the address pattern in full and has no ".." anywhere.
 bool isWellFormed(std::string_view candidate);
@@ -25,5 +28,7 @@ std::string_view domainOf(std::string_view address);
 
 // The key under which two well-formed addresses are the same person.
 std::string duplicateKey(std::string_view candidate);
+// The same into `key`, whose buffer is used again.
+void duplicateKey(std::string_view candidate, std::string& key);
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "cleaning/clean.h"
 
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,33 +27,51 @@ std::string str(std::size_t n) { return std::to_string(n); }
 
 // The first row of each duplicate key. The keys share one buffer and the
 // table is open-addressed: a map with a heap node and a heap string per
-// address spent more time allocating than the cleaning spent checking.
+// address spent more time allocating than the cleaning spent checking. A
+// slot is eight bytes, an entry's number and a piece of its hash, so that
+// the table a probe lands in is small enough to stay in cache and a key is
+// only compared when that piece matches.
 class FirstRowIndex {
 public:
-    // At most `expected` keys: the table stays at most half full, so a
+    // At most `expected` keys: the table stays at most four fifths full, so a
     // probe always ends at a free slot.
     explicit FirstRowIndex(std::size_t expected) {
         std::size_t capacity = 64;
-        while (capacity < expected * 2) capacity <<= 1;
+        while (capacity < expected + expected / 4) capacity <<= 1;
         reserveLarge(slots_, capacity);
         slots_.resize(capacity);
+        reserveLarge(entries_, expected);
         keys_.reserve(expected * 24);
         adviseHugePages(keys_.data(), keys_.capacity());
     }
 
-    // The first row stored for `key`, and whether it is `row`, stored now.
-    std::pair<std::size_t, bool> insert(std::string_view key, std::size_t row) {
+    // The hash of `key`. The slot its probe starts at is fetched meanwhile,
+    // so work done before insert() hides the wait for memory, which in a
+    // table of 200,000 keys is most of an insert's cost.
+    std::uint64_t prepare(std::string_view key) const {
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+        return hash;
+    }
+
+    // The first row stored for `key` (whose hash prepare() gave), and
+    // whether it is `row`, stored now.
+    std::pair<std::size_t, bool> insert(std::string_view key, std::uint64_t hash, std::size_t row) {
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (slot.row == 0) {
-                slot = {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()),
-                        static_cast<std::uint32_t>(row)};
+            if (slot.entry == 0) {
+                entries_.push_back({static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()),
+                                    static_cast<std::uint32_t>(row)});
                 keys_.append(key);
+                slot = {static_cast<std::uint32_t>(entries_.size()), tag};
                 return {row, true};
             }
-            if (slot.length == key.size() && std::string_view(keys_).substr(slot.offset, slot.length) == key) {
-                return {slot.row, false};
+            if (slot.tag != tag) continue;
+            const Entry& entry = entries_[slot.entry - 1];
+            if (entry.length == key.size() && std::string_view(keys_).substr(entry.offset, entry.length) == key) {
+                return {entry.row, false};
             }
         }
     }
@@ -61,14 +80,17 @@ private:
     // 32-bit fields: the keys come from at most 200,000 addresses of a
     // file far below 4 GiB.
     struct Slot {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        std::uint32_t row = 0;  // 0: free (data rows are numbered from 2)
+        std::uint32_t entry = 0;  // 1 + the entry's position; 0: free
+        std::uint32_t tag = 0;    // the high half of the key's hash
+    };
+    struct Entry {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t row;
     };
 
-    static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
     std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
     std::string keys_;
 };
 
@@ -108,15 +130,26 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
                              std::vector<Severity>{}};
     ResultTable correctedTable{texts::kCorrectedTitle, {"Row", "Name", "Original", "Corrected"}, TextGrid(4),
                                std::nullopt};
+    // Room for every row in each table: address space only, until rows
+    // arrive, where growing would copy each table and hold it twice.
     cleanTable.rows.reserve(rows, rows * 48);
+    removedTable.rows.reserve(rows, rows * 64);
+    correctedTable.rows.reserve(rows, rows * 64);
     auto& severities = *removedTable.rowSeverities;
+    severities.reserve(rows);
 
-    std::string reason;
+    // Buffers used again for every row.
+    std::string reason, key;
+    Candidate candidate;
+    char digits[24];
+    const auto decimal = [&digits](std::size_t n) {
+        return std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    };
     for (std::size_t r = 0; r < rows; ++r) {
-        const std::string rowNumber = str(ParsedTable::rowNumber(r));
+        const std::string_view rowNumber = decimal(ParsedTable::rowNumber(r));
         const std::string_view cell = emailColumn ? table.cell(r, *emailColumn) : std::string_view();
         const std::string_view name = nameColumn ? trimView(table.cell(r, *nameColumn)) : std::string_view();
-        Candidate candidate = candidateAddress(cell);
+        candidateAddress(cell, candidate);
         const auto remove = [&](std::string_view why, Severity severity) {
             removedTable.rows.appendRow({rowNumber, name, candidate.trimmed, why});
             severities.push_back(severity);
@@ -143,6 +176,10 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
                 }
             }
         }
+        // The duplicate key is only needed after the syntax and domain
+        // checks, but its slot in the index can be on its way meanwhile.
+        duplicateKey(address, key);
+        const std::uint64_t keyHash = firstRowOf.prepare(key);
         if (!isWellFormed(address)) {
             remove(texts::kReasonInvalid, Severity::high);
             ++invalid;
@@ -154,9 +191,10 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
             ++disposable;
             continue;
         }
-        const auto [firstRow, isNew] = firstRowOf.insert(duplicateKey(address), ParsedTable::rowNumber(r));
+        const auto [firstRow, isNew] = firstRowOf.insert(key, keyHash, ParsedTable::rowNumber(r));
         if (!isNew) {
-            reason.assign(texts::kReasonDuplicateOf).append(str(firstRow));
+            const std::string row = str(firstRow);
+            reason.assign(texts::kReasonDuplicateOf).append(row);
             remove(reason, Severity::low);
             ++duplicates;
             continue;

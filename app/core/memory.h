@@ -24,6 +24,16 @@ void unmapRegion(void* base, std::size_t bytes);
 // reuse; the contents are undefined afterwards.
 void discardRegion(void* base, std::size_t bytes);
 
+// Asks for the cache line at `p` ahead of its use, where the compiler can
+// (GCC and Clang, MinGW included); elsewhere it does nothing.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 // A copy of `text` in a buffer advised as above.
 std::string largeCopy(std::string_view text);
 

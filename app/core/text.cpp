@@ -79,13 +79,24 @@ std::string_view trimViewSlow(std::string_view s) {
 
 std::string toLower(std::string_view s) {
     std::string out;
-    out.reserve(s.size());
+    appendLower(s, out);
+    return out;
+}
+
+void appendLower(std::string_view s, std::string& out) {
+    out.reserve(out.size() + s.size());
     std::size_t pos = 0;
     while (pos < s.size()) {
-        const auto b = static_cast<unsigned char>(s[pos]);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
-            ++pos;
+        // A run of ASCII in one step; most addresses and names are all ASCII.
+        std::size_t run = pos;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
+        if (run > pos) {
+            const std::size_t at = out.size();
+            out.append(s.data() + pos, run - pos);
+            for (std::size_t i = at; i < out.size(); ++i) {
+                if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+            }
+            pos = run;
             continue;
         }
         const char32_t c = nextCodePoint(s, pos);
@@ -98,7 +109,6 @@ std::string toLower(std::string_view s) {
             appendUtf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
         }
     }
-    return out;
 }
 
 std::string matchKey(std::string_view text) {

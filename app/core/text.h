@@ -27,6 +27,8 @@ inline bool isBlank(std::string_view text) { return trimView(text).empty(); }
 
 // Full Unicode lower-casing of UTF-8 text (ASCII takes a fast path).
 std::string toLower(std::string_view text);
+// The same, appended to `out`.
+void appendLower(std::string_view text, std::string& out);
 
 // Lower-cases, then keeps only the letters a-z and digits 0-9.
 std::string matchKey(std::string_view text);

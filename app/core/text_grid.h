@@ -42,6 +42,8 @@ public:
         : columns_(columns), chars_(std::move(chars)), cells_(std::move(cells)), rowStarts_(std::move(rowStarts)) {}
 
     std::size_t columns() const { return columns_; }
+    // The bytes of all stored cells together.
+    std::size_t textBytes() const { return chars_.size(); }
     std::size_t rows() const { return rowStarts_.size() - 1; }
     bool empty() const { return rows() == 0; }
 

@@ -1,37 +1,60 @@
 #include "outputs/csv_export.h"
 
+#include "core/memory.h"
 #include "core/text.h"
 
 namespace tarnwick {
 
 std::string csvCell(std::string_view text) {
     std::string field;
-    field.reserve(text.size() + 2);
+    appendCsvCell(text, field);
+    return field;
+}
+
+void appendCsvCell(std::string_view text, std::string& out) {
+    bool guard = false;
     if (!text.empty()) {
         const char first = text.front();
-        if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r') {
-            field.push_back('\'');
+        guard = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+    }
+    // The guard's quote never needs quoting itself.
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"' || c == ',' || c == '\n' || c == '\r') {
+            quoted = true;
+            break;
         }
     }
-    field.append(text);
-    if (field.find_first_of("\",\n\r") == std::string::npos) return field;
-    std::string quoted;
-    quoted.reserve(field.size() + 8);
-    quoted.push_back('"');
-    for (char c : field) {
-        if (c == '"') quoted.push_back('"');
-        quoted.push_back(c);
+    if (quoted) out.push_back('"');
+    if (guard) out.push_back('\'');
+    if (!quoted) {
+        out.append(text);
+        return;
     }
-    quoted.push_back('"');
-    return quoted;
+    for (std::size_t at = 0;;) {
+        const std::size_t quote = text.find('"', at);
+        if (quote == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, quote + 1 - at));
+        out.push_back('"');
+        at = quote + 1;
+    }
+    out.push_back('"');
 }
 
 std::string tableToCsv(const ResultTable& table) {
     std::string out;
+    // Every cell's text, a separator each and room for some quoting: the
+    // text is built without growing, which would copy it again and again.
+    const std::size_t cells = (table.rows.rows() + 1) * table.headers.size();
+    out.reserve(table.rows.textBytes() + cells * 2 + cells / 8 + 64);
+    adviseHugePages(out.data(), out.capacity());
     const auto record = [&out](std::size_t count, auto&& cellAt) {
         for (std::size_t c = 0; c < count; ++c) {
             if (c > 0) out.push_back(',');
-            out.append(csvCell(cellAt(c)));
+            appendCsvCell(cellAt(c), out);
         }
         out.append("\r\n");
     };

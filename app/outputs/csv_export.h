@@ -10,6 +10,8 @@ namespace tarnwick {
 // One CSV field: a leading = + - @ TAB or CR gets a single quote so that
 // spreadsheets do not run the cell as a formula; then RFC 4180 quoting.
 std::string csvCell(std::string_view text);
+// The same, appended to `out`.
+void appendCsvCell(std::string_view text, std::string& out);
 
 // Headers and every row, each record ended by CRLF; row severities are not written.
 std::string tableToCsv(const ResultTable& table);
