@@ -11,9 +11,10 @@ LanguageScope {
     objectName: "root"
 
     // The application's own name for assistive technology. The window keeps
-    // the short title: Qt would append a display name to it.
+    // the short title: Qt would append a display name to it. No application
+    // role here: the bridge would answer the window's only child with the
+    // application itself, and the tree would loop.
     readonly property string applicationTitle: "Tarnwick \u2013 korvane"
-    Accessible.role: Accessible.Application
     Accessible.name: applicationTitle
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
