@@ -69,6 +69,7 @@ set(TARNWICK_APP_SOURCES
   app/screens/list_model.h app/screens/list_model_qt.cpp
   app/screens/form_model.h app/screens/form_model_qt.cpp
   app/screens/results_model.h app/screens/results_model_qt.cpp
+  app/screens/accessible_table.h app/screens/accessible_table_qt.cpp
   app/update/update_check.h app/update/update_check_qt.cpp)
 set(TARNWICK_QML_FILES
   app/screens/Main.qml
@@ -83,6 +84,7 @@ set(TARNWICK_QML_FILES
   app/screens/AppMenu.qml
   app/screens/AppMenuItem.qml
   app/screens/Icon.qml
+  app/screens/IconButton.qml
   app/screens/OutlinedButton.qml
   app/screens/Snackbar.qml
   app/screens/ErrorBox.qml

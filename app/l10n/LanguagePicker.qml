@@ -5,18 +5,15 @@ import Tarnwick
 // The language menu of the header: each language under its own name, the
 // current one checked. Hidden, and taking no space, until localisation has
 // started.
-ToolButton {
+IconButton {
     id: picker
     objectName: "languagePicker"
 
     visible: Translator.localisationStarted
     icon.source: "icons/language.svg"
-    display: AbstractButton.IconOnly
-    Accessible.name: ToolTip.text
+    toolTip: Translator.tr("Language")
     // Not over the menu the button opened.
     ToolTip.visible: (hovered || visualFocus) && !menu.visible
-    ToolTip.text: Translator.tr("Language")
-    ToolTip.delay: 600
     onClicked: menu.open()
 
     Timer {
@@ -29,6 +26,7 @@ ToolButton {
     AppMenu {
         id: menu
         objectName: "languageMenu"
+        title: picker.toolTip
         anchorItem: picker
         width: 260
 

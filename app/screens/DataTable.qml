@@ -6,12 +6,11 @@ import Tarnwick
 // model holds. Each cell shows at most two lines and is at most 280 pixels
 // wide; the table scrolls sideways when it is wider than the pane (also with
 // the arrow keys once it has the focus). It takes the height of all its rows:
-// the page around it scrolls up and down.
-FocusScope {
+// the page around it scrolls up and down. Screen readers get the model's
+// rows as a table, with `title` as its name.
+AccessibleTable {
     id: frame
 
-    property alias model: table.model
-    property string accessibleName
     readonly property int maxCellWidth: 280
     readonly property int cellPadding: 12
 
@@ -21,9 +20,9 @@ FocusScope {
 
     implicitHeight: table.contentHeight + 2 + (overflows ? sideBar.height + sideBar.anchors.bottomMargin : 0)
     activeFocusOnTab: true
+    view: table
 
     Accessible.role: Accessible.Table
-    Accessible.name: accessibleName
 
     Keys.onLeftPressed: {
         table.atStart = false
@@ -52,6 +51,7 @@ FocusScope {
     TableView {
         id: table
         objectName: "dataTable"
+        model: frame.model
         anchors.top: parent.top
         anchors.bottom: frame.overflows ? sideBar.top : parent.bottom
         anchors.left: parent.left

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Tarnwick
 
 // The form's error line: a box tinted with the danger colour (fill at 8 %,
-// edge at 40 %), an outlined exclamation mark and the wrapping text.
+// edge at 40 %), an outlined exclamation mark and the wrapping text. Screen
+// readers announce it when it appears.
 Rectangle {
     id: box
 
@@ -17,7 +18,7 @@ Rectangle {
     border.color: Qt.rgba(danger.r, danger.g, danger.b, 0.4)
     implicitHeight: row.implicitHeight + 24
 
-    Accessible.role: Accessible.AlertMessage
+    Accessible.role: Accessible.Notification
     Accessible.name: message.text
 
     RowLayout {
@@ -33,6 +34,7 @@ Rectangle {
         }
         Label {
             id: message
+            Accessible.ignored: true
             objectName: "errorLine"
             color: box.danger
             wrapMode: Text.Wrap

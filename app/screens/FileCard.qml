@@ -38,8 +38,10 @@ Card {
                 radius: 14
                 color: card.loaded ? Theme.status.success : Theme.primaryContainer
 
+                // The slot's number only marks the card; its label names it.
                 Label {
                     objectName: "badgeNumber"
+                    Accessible.ignored: true
                     anchors.centerIn: parent
                     visible: !card.loaded
                     text: card.position

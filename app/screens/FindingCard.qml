@@ -21,7 +21,7 @@ Rectangle {
     border.color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: severity + ": " + titleLabel.text + ". " + detailLabel.text
+    Accessible.name: severity.charAt(0).toUpperCase() + severity.slice(1) + ": " + titleLabel.text + ". " + detailLabel.text
 
     RowLayout {
         id: row
@@ -41,8 +41,10 @@ Rectangle {
             spacing: 2
             Layout.fillWidth: true
 
+            // The card speaks for both labels.
             Label {
                 id: titleLabel
+                Accessible.ignored: true
                 text: Translator.tr(card.title)
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -53,6 +55,7 @@ Rectangle {
             }
             Label {
                 id: detailLabel
+                Accessible.ignored: true
                 text: Translator.tr(card.detail)
                 font.pixelSize: 13
                 color: Theme.onSurfaceVariant

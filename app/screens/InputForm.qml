@@ -112,8 +112,17 @@ Item {
             objectName: "busyIndicator"
             visible: Controller.busy
             running: Controller.busy
-            Accessible.name: Translator.tr("Busy")
+            Accessible.ignored: true
             Layout.alignment: Qt.AlignHCenter
+
+            // Screen readers do not follow the spinner; they announce this
+            // when it appears. (A control's own role cannot be changed.)
+            Item {
+                objectName: "busyNotice"
+                anchors.fill: parent
+                Accessible.role: Accessible.Notification
+                Accessible.name: Translator.tr("Busy")
+            }
         }
 
         FilledButton {

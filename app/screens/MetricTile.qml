@@ -21,8 +21,10 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: caption.text + ": " + tile.value
 
+    // The tile speaks for both labels.
     Label {
         id: caption
+        Accessible.ignored: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -38,6 +40,7 @@ Rectangle {
     }
     Label {
         objectName: "metricValue"
+        Accessible.ignored: true
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -50,7 +50,7 @@ ColumnLayout {
             objectName: "select_" + field.key
             model: field.entries
             currentIndex: field.selectedIndex
-            Accessible.name: field.label
+            label: field.label
             onActivated: (index) => field.form.chooseEntry(field.key, index)
             Layout.fillWidth: true
         }

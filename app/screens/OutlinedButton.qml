@@ -30,6 +30,7 @@ Button {
 
     Accessible.name: text
     Accessible.description: toolTip
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     ToolTip.visible: toolTip !== "" && (hovered || visualFocus)
     ToolTip.delay: 600

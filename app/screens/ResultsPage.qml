@@ -8,6 +8,8 @@ import Tarnwick
 Page {
     id: page
     objectName: "resultsPage"
+    // Not shown (the header draws its own); screen readers name the page by it.
+    title: Controller.resultsLabel
 
     background: Rectangle { color: Theme.pageBackground }
 
@@ -20,14 +22,10 @@ Page {
             anchors.fill: parent
             spacing: 8
 
-            ToolButton {
+            IconButton {
                 objectName: "backButton"
                 icon.source: Translator.rightToLeft ? "icons/arrow_forward.svg" : "icons/arrow_back.svg"
-                display: AbstractButton.IconOnly
-                Accessible.name: ToolTip.text
-                ToolTip.visible: hovered || visualFocus
-                ToolTip.delay: 600
-                ToolTip.text: Translator.tr("Back")
+                toolTip: Translator.tr("Back")
                 onClicked: page.StackView.view.pop()
                 Layout.alignment: Qt.AlignVCenter
             }

@@ -210,6 +210,8 @@ Item {
                 objectName: "tableSwitch"
                 visible: results.tableCount > 1
                 model: results.segments
+                // Named after the table on show.
+                Accessible.name: Translator.tr(results.tableTitle)
                 onActivated: (index) => results.selectTable(index)
                 // As wide as its labels on one line, narrower in a narrow pane.
                 Layout.fillWidth: true
@@ -263,7 +265,7 @@ Item {
             DataTable {
                 objectName: "dataTableFrame"
                 model: results.rows
-                accessibleName: results.tableTitle
+                title: Translator.tr(results.tableTitle)
                 Layout.fillWidth: true
             }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tarnwick
 
 // A vertically scrolling column with 20 pixels at the sides. Whatever takes
 // the keyboard focus inside it is scrolled into view, so the whole form and
@@ -26,6 +27,18 @@ ScrollView {
     }
 
     contentWidth: availableWidth
+    // Never wider than the pane: no sideways bar, for the eye or for screen readers.
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    // The standard bar, with a name for screen readers, which can scroll
+    // the pane with its actions.
+    ScrollBar.vertical: ScrollBar {
+        parent: pane
+        x: pane.mirrored ? 0 : pane.width - width
+        y: pane.topPadding
+        height: pane.availableHeight
+        active: pane.ScrollBar.horizontal.active
+        Accessible.name: Translator.tr("Scroll")
+    }
 
     ColumnLayout {
         id: column

@@ -46,6 +46,13 @@ Rectangle {
 
                 objectName: "segment_" + index
                 focusPolicy: Qt.StrongFocus
+                // Checkable, so that screen readers present the chosen
+                // segment as checked (a control's role is Qt's to give). What
+                // is chosen comes from the model: choosing the chosen segment
+                // again changes nothing there, so its own toggle is undone.
+                checkable: true
+                checked: selected
+                onToggled: checked = Qt.binding(() => segment.selected)
                 leftPadding: squeezed ? 8 : 16
                 rightPadding: squeezed ? 8 : 16
                 topPadding: 6
@@ -65,10 +72,10 @@ Rectangle {
                     readonly property real longestWord: Math.max(0, ...segment.label.split(" ").map(word => advanceWidth(word))) + 1
                 }
 
-                Accessible.role: Accessible.PageTab
                 Accessible.name: label
-                Accessible.checkable: true
-                Accessible.checked: selected
+                Accessible.selectable: true
+                Accessible.selected: selected
+                Accessible.onPressAction: segment.clicked()
                 // With Ctrl (or any modifier) the key is left to the window's shortcuts.
                 Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
                 Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
@@ -111,6 +118,7 @@ Rectangle {
                         color: Theme.onSecondaryContainer
                     }
                     Label {
+                        Accessible.ignored: true
                         text: segment.label
                         font.pixelSize: 13
                         font.weight: segment.selected ? Font.DemiBold : Font.Medium

@@ -6,10 +6,17 @@ import Tarnwick
 // A drop-down list with the outlined look of the theme's fields; every entry
 // on one line, cut with an ellipsis. The popup sits outside the mirrored
 // tree, so its entries follow the interface's direction themselves.
+// For screen readers the list is named by its label and the entry shown;
+// pressing it opens the entries, and pressing an entry chooses it.
 ComboBox {
     id: box
 
+    // What the list chooses, e.g. "Domain typos".
+    property string label
+
     implicitHeight: 48
+    Accessible.name: displayText === "" ? label : label + ": " + displayText
+    Accessible.onPressAction: popup.visible ? popup.close() : popup.open()
     topInset: 0
     bottomInset: 0
 
@@ -20,6 +27,7 @@ ComboBox {
     }
 
     contentItem: Label {
+        Accessible.ignored: true
         leftPadding: 14
         rightPadding: box.indicator ? box.indicator.width + 4 : 14
         text: box.displayText
@@ -85,8 +93,12 @@ ComboBox {
         LayoutMirroring.enabled: Translator.rightToLeft
         LayoutMirroring.childrenInherit: true
         Accessible.name: modelData
+        Accessible.selectable: true
+        Accessible.selected: box.currentIndex === index
+        Accessible.onPressAction: entry.clicked()
 
         contentItem: Label {
+            Accessible.ignored: true
             text: entry.modelData
             font.weight: box.currentIndex === entry.index ? Font.DemiBold : Font.Normal
             color: entry.highlighted ? Theme.onSecondaryContainer : Theme.onSurface

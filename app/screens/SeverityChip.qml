@@ -19,14 +19,14 @@ AbstractButton {
     rightPadding: 12
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     focusPolicy: Qt.StrongFocus
-    checkable: false
+    // Checkable, so that screen readers present a toggle; what is shown as
+    // chosen always comes from the controller.
+    checkable: true
     checked: selected
     text: label
 
-    Accessible.role: Accessible.CheckBox
     Accessible.name: label
-    Accessible.checkable: true
-    Accessible.checked: selected
+    Accessible.onPressAction: chip.clicked()
     // With Ctrl (or any modifier) the key is left to the window's shortcuts.
     Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
@@ -56,6 +56,7 @@ AbstractButton {
             color: chip.accent
         }
         Label {
+            Accessible.ignored: true
             text: chip.label
             font.pixelSize: 13
             font.weight: Font.Medium

@@ -12,8 +12,11 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     Accessible.name: text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: Label {
+        // The button carries the name; the label would say it twice.
+        Accessible.ignored: true
         text: button.text
         font: button.font
         color: button.enabled ? Theme.primary : Theme.outline

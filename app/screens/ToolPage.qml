@@ -9,6 +9,8 @@ import Tarnwick
 Page {
     id: page
     objectName: "toolPage"
+    // Not shown (the header draws its own); screen readers name the page by it.
+    title: Controller.title
 
     readonly property int wideBreakpoint: 980
     readonly property int formWidth: 440
@@ -125,39 +127,33 @@ Page {
                         text: action.modelData.label
                         onClicked: action.modelData.callback()
                     }
-                    ToolButton {
+                    IconButton {
                         id: iconButton
                         objectName: action.hasIcon ? action.modelData.key + "Button" : ""
                         anchors.centerIn: parent
                         visible: action.hasIcon
                         icon.source: action.modelData.icon
-                        display: AbstractButton.IconOnly
-                        Accessible.name: action.modelData.label
-                        ToolTip.visible: hovered || visualFocus
-                        ToolTip.delay: 600
-                        ToolTip.text: action.modelData.label
+                        toolTip: action.modelData.label
                         onClicked: action.modelData.callback()
                     }
                 }
             }
 
-            ToolButton {
+            IconButton {
                 id: moreButton
                 objectName: "moreButton"
                 visible: !page.wide && page.actions.length > 0
                 icon.source: "icons/more_vert.svg"
-                display: AbstractButton.IconOnly
-                Accessible.name: ToolTip.text
+                toolTip: Translator.tr("More")
                 // Not over the menu the button opened.
                 ToolTip.visible: (hovered || visualFocus) && !moreMenu.visible
-                ToolTip.delay: 600
-                ToolTip.text: Translator.tr("More")
                 Layout.alignment: Qt.AlignVCenter
                 onClicked: moreMenu.open()
 
                 AppMenu {
                     id: moreMenu
                     objectName: "moreMenu"
+                    title: moreButton.toolTip
                     anchorItem: moreButton
 
                     Instantiator {

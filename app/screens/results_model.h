@@ -41,6 +41,8 @@ public:
         bool operator==(const Content&) const = default;
     };
     void setContent(Content content);
+    // Whether the columns are held end to start.
+    bool rightToLeft() const { return content_.rightToLeft; }
     // Position in the table of a shown row (0 is the first data row).
     std::size_t tablePosition(int shownRow) const { return content_.rows.at(shownRow); }
 

@@ -37,6 +37,7 @@ Button {
     icon.color: orange
     Material.foreground: orange
     Accessible.name: text
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     onClicked: dialog.open()

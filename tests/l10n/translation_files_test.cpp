@@ -211,6 +211,7 @@ void addSourceKeys(KeyList& keys) {
 const std::set<std::string> kCollectedRuntimeTexts = {
     "Controller.tagline", "Controller.description", "Controller.runLabel", "text",
     "results.summary", "card.title", "card.detail", "tile.label", "results.tableTitle", "cell.display",
+    "header",  // the column headers as the accessible table reads them
 };
 
 // ---- texts that reach tr() at run time ---------------------------------

@@ -342,8 +342,9 @@ private slots:
             current = current->nextItemInFocusChain(true);
         } while (current && current != start && order.size() < 20);
         QCOMPARE(order, expected);
+        // A list is named by its label and the entry it shows.
         QCOMPARE(QAccessible::queryAccessibleInterface(h->item("select_roles"))->text(QAccessible::Name),
-                 QStringLiteral("Role addresses (info@, sales@)"));
+                 QStringLiteral("Role addresses (info@, sales@): Flag them"));
     }
 };
 

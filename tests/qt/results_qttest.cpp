@@ -409,6 +409,77 @@ private slots:
                  QStringLiteral("Search rows (Ctrl+F)"));
     }
 
+    // The data table as screen readers get it: the shown rows as a table
+    // with named column headers, read from the first column also where the
+    // columns are drawn right to left.
+    void tableForScreenReaders() {
+        showOutcome(threeTables(5));
+        QTRY_VERIFY(shown("dataTableFrame"));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(h->item("dataTableFrame"));
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Clean list"));
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QCOMPARE(cells->rowCount(), 5);
+        QStringList headers;
+        for (int c = 0; c < cells->columnCount(); ++c) headers << cells->columnDescription(c);
+        QCOMPARE(headers, (QStringList{"Email", "Name", "Domain", "Note"}));
+        QAccessibleInterface* cell = cells->cellAt(2, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Person 3"));
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+        QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+                 QStringLiteral("Name"));
+        QCOMPARE(table->child(0)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(table->childCount(), (5 + 1) * 4);
+
+        // The switch pressed through its accessible action; the chosen segment
+        // stays checked when chosen again, as nothing changes.
+        QQuickItem* removed = h->item("segment_1");
+        QAccessible::queryAccessibleInterface(removed)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(h->controller->selectedTable(), std::size_t(1));
+        QVERIFY(removed->property("checked").toBool());
+        QVERIFY(!h->item("segment_0")->property("checked").toBool());
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Removed"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(h->item("tableSwitch"))->text(QAccessible::Name),
+                 QStringLiteral("Removed"));
+        removed->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(h->window, Qt::Key_Space);
+        QCOMPARE(h->controller->selectedTable(), std::size_t(1));
+        QVERIFY(removed->property("checked").toBool());
+        h->controller->selectTable(0);
+
+        // The table follows the search.
+        h->controller->setSearch("person 4");
+        QTRY_COMPARE(cells->rowCount(), 1);
+        QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("user4@example.com"));
+        QVERIFY(!cells->cellAt(1, 0));
+        h->controller->setSearch("");
+
+        services.assets[translationAssetPath("ar")] = R"({"Email": "\u0627\u0644\u0628\u0631\u064a\u062f"})";
+        bool switched = false;
+        translator().applyLanguage("ar", [&] { switched = true; });
+        QTRY_VERIFY(switched);
+        QVERIFY(h->show(QStringLiteral("ResultsView"), 1000, 2400));
+        QTRY_VERIFY(shown("dataTableFrame"));
+        auto* rows = h->item("dataTable")->property("model").value<ResultRowsModel*>();
+        QVERIFY(rows && rows->rightToLeft());
+        QCOMPARE(rows->data(rows->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Note"));
+        cells = QAccessible::queryAccessibleInterface(h->item("dataTableFrame"))->tableInterface();
+        QCOMPARE(cells->columnDescription(0), QStringLiteral("\u0627\u0644\u0628\u0631\u064a\u062f"));
+        QCOMPARE(cells->columnDescription(3), QStringLiteral("Note"));
+        QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("user1@example.com"));
+        QCOMPARE(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Person 1"));
+
+        switched = false;
+        translator().applyLanguage("en", [&] { switched = true; });
+        QTRY_VERIFY(switched);
+        QVERIFY(h->show(QStringLiteral("ResultsView"), 1000, 2400));
+    }
+
     // Last: it changes the language and builds the view again.
     void textsThatFollowTheLanguage() {
         services.assets[translationAssetPath("de")] = R"({
@@ -450,7 +521,7 @@ private slots:
         QCOMPARE(name(findItems(h->root, QStringLiteral("metricTile")).first()), QStringLiteral("Zeilen: 250"));
         QVERIFY(texts.contains(QStringLiteral("Befunde")));
         QCOMPARE(name(findItems(h->root, QStringLiteral("findingCard")).first()),
-                 QStringLiteral("high: Ung\u00fcltige Adressen. 3 Zeilen brauchen einen Blick."));
+                 QStringLiteral("High: Ung\u00fcltige Adressen. 3 Zeilen brauchen einen Blick."));
         QVERIFY(texts.contains(QStringLiteral("E-Mail")));
         QVERIFY(!texts.contains(QStringLiteral("Email")));
         QCOMPARE(h->item("searchField")->property("placeholderText").toString(), QStringLiteral("Zeilen suchen"));
