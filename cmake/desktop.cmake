@@ -241,6 +241,15 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
     ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false")
 
+  # The window worked only through AT-SPI, as a screen reader works it: on
+  # its own X server, D-Bus session and accessibility bus. Skipped only
+  # where no X server starts.
+  if(TARGET tarnwick)
+    add_test(NAME accessibility_atspi
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/a11y/run.sh $<TARGET_FILE:tarnwick> ${PROJECT_SOURCE_DIR})
+    set_tests_properties(accessibility_atspi PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endif()
+
   # qmllint needs the module's generated qmltypes, so it runs after the build.
   find_program(TARNWICK_QMLLINT qmllint PATHS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin)
   if(TARNWICK_QMLLINT)
