@@ -22,6 +22,7 @@ ListView {
         // At the end edge of the reading direction; popups do not inherit it.
         LayoutMirroring.enabled: Translator.rightToLeft
         policy: list.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        Accessible.name: Translator.tr("Scroll")
         contentItem: Rectangle {
             implicitWidth: 6
             implicitHeight: 6
