@@ -197,6 +197,25 @@ TEST(ColumnKeys, NormalisedAndUnique) {
     EXPECT_EQ(columnKeyFor("!!!", 2), "column3");
 }
 
+// Numbering a repeat must not land on a key that another header produced on
+// its own, or that column could never be chosen.
+TEST(ColumnKeys, RepeatsSkipKeysAlreadyGiven) {
+    struct Case {
+        const char* headerRow;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"column,Constructor,column,,column4", {"column", "column_2", "column_3", "column4", "column4_2"}},
+        {"column,Constructor,Constructor,column,column", {"column", "column_2", "column_3", "column_4", "column_5"}},
+        {"Constructor,column,column,column", {"column_1", "column", "column_2", "column_3"}},
+        {"column4,a,b,", {"column4", "a", "b", "column4_2"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(c.headerRow) + "\n1,2,3,4,5\n";
+        EXPECT_EQ(readTable(text, "k.csv").columnKeys, c.keys) << c.headerRow;
+    }
+}
+
 TEST(BuildTable, RowsTrimmedNumberedAndPadded) {
     const ParsedTable t = readTable("name,email\n\n  Ana\u00a0 ,a@x.io,extra\n,,\nBen\n", "list.csv");
     EXPECT_EQ(t.fileName, "list.csv");
