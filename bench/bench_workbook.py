@@ -4,7 +4,9 @@
 Writes a 150,000-row x 5-column contact list with openpyxl (write-only mode),
 then times `tarnwick-cli inspect FILE` (best of five, peak RSS from
 /usr/bin/time -v) and openpyxl's read-only mode reading every cell of the same
-file. Targets: at least 10 times openpyxl's speed and 1,000,000 cells/s.
+file, also as a whole process with its peak RSS. Medians of five runs, with
+the spread. Targets: at least 25 times openpyxl's speed, 5,000,000 cells/s and
+a peak RSS of at most 64 MiB, below openpyxl's.
 
 openpyxl writes every text as an inline string, which makes this sheet's XML
 about 45 MB: more than the 32 MiB a part may expand to, so the reader refuses
@@ -85,15 +87,31 @@ def run_cli(path):
     return result, wall, rss
 
 
+OPENPYXL_READ = """
+import sys, time, openpyxl
+start = time.perf_counter()
+book = openpyxl.load_workbook(sys.argv[1], read_only=True)
+cells = 0
+for row in book.worksheets[0].iter_rows(values_only=True):
+    cells += len(row)
+book.close()
+print(cells, time.perf_counter() - start)
+"""
+
+
 def read_with_openpyxl(path):
-    start = time.perf_counter()
-    book = openpyxl.load_workbook(path, read_only=True)
-    cells = 0
-    for row in book.worksheets[0].iter_rows(values_only=True):
-        for value in row:
-            cells += 1
-    book.close()
-    return cells, time.perf_counter() - start
+    with tempfile.NamedTemporaryFile("r") as timing:
+        result = subprocess.run(["/usr/bin/time", "-v", "-o", timing.name, sys.executable, "-c", OPENPYXL_READ,
+                                 str(path)], capture_output=True, text=True, check=True)
+        rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", timing.read()).group(1))
+    cells, seconds = result.stdout.split()
+    return int(cells), float(seconds), rss
+
+
+def spread(values, unit="s", scale=1.0, digits=3):
+    values = sorted(v * scale for v in values)
+    median = values[len(values) // 2]
+    return median, f"median {median:.{digits}f} {unit} (min {values[0]:.{digits}f}, max {values[-1]:.{digits}f})"
 
 
 def main():
@@ -111,25 +129,33 @@ def main():
         result, _, _ = run_cli(raw)
         print(f"as openpyxl wrote it (sheet XML {size} bytes): {result.stderr.strip() or 'read'}")
 
-        runs = []
+        # Ours and theirs in turn, so that a drift of the machine's speed
+        # touches both alike.
+        ours, theirs, ratios = [], [], []
         for i in range(5):
             result, wall, rss = run_cli(path)
             if result.returncode != 0:
                 sys.exit(f"tarnwick-cli failed: {result.stderr}")
-            runs.append((wall, rss))
-            print(f"tarnwick-cli run {i + 1}: {wall:.3f} s, peak RSS {rss // 1024} MB")
+            counted, seconds, their_rss = read_with_openpyxl(path)
+            ours.append((wall, rss))
+            theirs.append((seconds, their_rss))
+            ratios.append(seconds / wall)
+            print(f"run {i + 1}: tarnwick-cli {wall:.3f} s, {rss // 1024} MiB; "
+                  f"openpyxl {seconds:.3f} s, {their_rss // 1024} MiB")
         rows = re.search(r"Rows:\s+(\d+)", result.stdout).group(1)
-        best = min(wall for wall, _ in runs)
-        peak = max(rss for _, rss in runs)
         cells = ROWS * COLUMNS
-
-        counted, theirs = read_with_openpyxl(path)
-        print(f"openpyxl read-only: {counted} cells in {theirs:.3f} s ({counted / theirs:,.0f} cells/s)")
-        print(f"tarnwick-cli inspect: {rows} data rows, {cells} cells in {best:.3f} s "
-              f"({cells / best:,.0f} cells/s), peak RSS {peak // 1024} MB")
-        ratio = theirs / best
-        print(f"speed-up over openpyxl: {ratio:.1f}x (target >= 10x: {'met' if ratio >= 10 else 'NOT met'}); "
-              f"cells/s target >= 1,000,000: {'met' if cells / best >= 1_000_000 else 'NOT met'}")
+        wall, wall_text = spread([w for w, _ in ours])
+        peak, peak_text = spread([r for _, r in ours], "MiB", 1 / 1024, 0)
+        _, their_text = spread([s for s, _ in theirs])
+        _, their_peak_text = spread([r for _, r in theirs], "MiB", 1 / 1024, 0)
+        ratio, ratio_text = spread(ratios, "x", 1.0, 1)
+        print(f"openpyxl read-only ({counted} cells): {their_text}, peak RSS {their_peak_text}")
+        print(f"tarnwick-cli inspect ({rows} data rows, {cells} cells): {wall_text}, "
+              f"{cells / wall:,.0f} cells/s, peak RSS {peak_text}")
+        print(f"speed-up over openpyxl, run by run: {ratio_text}")
+        print(f"targets: >= 25x {'met' if ratio >= 25 else 'NOT met'}; "
+              f">= 5,000,000 cells/s {'met' if cells / wall >= 5_000_000 else 'NOT met'}; "
+              f"peak RSS <= 64 MiB {'met' if peak <= 64 else 'NOT met'}")
 
 
 if __name__ == "__main__":
