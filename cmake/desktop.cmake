@@ -229,6 +229,15 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   tarnwick_qt_test(update_qttest app)
   tarnwick_window_test(popups_qttest app)
   tarnwick_qt_test(fit_qttest app)
+  # Once per script: the style takes its fonts when the first control loads.
+  tarnwick_qt_test_program(script_fit_qttest app)
+  target_compile_definitions(script_fit_qttest PRIVATE TARNWICK_L10N_DIR="${PROJECT_SOURCE_DIR}/assets/l10n"
+    TARNWICK_FONT_DIR="${TARNWICK_FONT_DIR}")
+  foreach(language IN ITEMS en ur ar hi bn)
+    add_test(NAME script_fit_qttest_${language} COMMAND script_fit_qttest)
+    set_tests_properties(script_fit_qttest_${language} PROPERTIES TIMEOUT 120
+      ENVIRONMENT "${TARNWICK_QT_TEST_ENV};TARNWICK_TEST_LANGUAGE=${language}")
+  endforeach()
   tarnwick_window_test(dialogs_qttest app)
 
   # End to end in a real window: the xcb platform on a private Xvfb, input

@@ -11,8 +11,17 @@ Rectangle {
     required property string value
     required property color accent
 
+    // Nastaliq stacks the letters of a word from a raised start down to the
+    // line, so its ink can rise well above the font's ascent (a caption at
+    // 12 pixels reaches about 38 pixels above its baseline); the caption moves
+    // down by what its own ink needs, and the tile grows to keep the value
+    // clear of it. Latin captions keep the 96-pixel tile.
+    readonly property real raisedInk: Math.max(0, Math.ceil(-captionInk.tightBoundingRect.y - caption.baselineOffset))
+    readonly property real loweredInk: Math.max(0, Math.ceil(captionInk.tightBoundingRect.y
+        + captionInk.tightBoundingRect.height - (caption.implicitHeight - caption.baselineOffset)))
+
     objectName: "metricTile"
-    implicitHeight: 96
+    implicitHeight: Math.max(96, 14 + raisedInk + caption.implicitHeight + loweredInk + 6 + 34 + 14)
     radius: Theme.cardRadius
     color: Theme.surface
     border.width: 1
@@ -20,6 +29,12 @@ Rectangle {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: caption.text + ": " + tile.value
+
+    TextMetrics {
+        id: captionInk
+        font: caption.font
+        text: caption.text
+    }
 
     // The tile speaks for both labels.
     Label {
@@ -29,6 +44,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 14
+        anchors.topMargin: 14 + tile.raisedInk
         text: Translator.tr(tile.label)
         font.pixelSize: 12
         font.weight: Font.Medium

@@ -91,6 +91,16 @@ Item {
             objectName: "metricTiles"
             readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
             readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
+            // One height for every tile: the tallest caption sets it.
+            readonly property real tileHeight: {
+                let tallest = 0;
+                for (let i = 0; i < tileRepeater.count; ++i) {
+                    const tile = tileRepeater.itemAt(i);
+                    if (tile)
+                        tallest = Math.max(tallest, tile.implicitHeight);
+                }
+                return tallest;
+            }
             spacing: view.gap
             Layout.fillWidth: true
 
@@ -98,9 +108,11 @@ Item {
             // tell that such ids are in scope there.
             // qmllint disable unqualified
             Repeater {
+                id: tileRepeater
                 model: results.metrics
                 delegate: MetricTile {
                     width: tiles.tileWidth
+                    height: tiles.tileHeight
                 }
             }
             // qmllint enable unqualified
