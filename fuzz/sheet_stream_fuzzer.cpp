@@ -1,11 +1,13 @@
-// The streaming sheet reader against the tree reader on the same part: both
-// must give the same rows, or the same sentence. The first byte says how the
-// part's bytes are cut into the pieces the streaming reader is given.
+// The streaming readers against the tree readers on the same part, read both
+// as a worksheet and as a shared-string table: each pair must give the same
+// rows (or entries), or the same sentence. The first byte says how the part's
+// bytes are cut into the pieces the streaming readers are given.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "import/workbook.h"
@@ -65,5 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     if (tree.failure != streamed.failure) __builtin_trap();
     if (tree.rows && !sameRows(*tree.rows, *streamed.rows)) __builtin_trap();
+
+    const auto entries = [](auto read) -> std::pair<std::vector<std::string>, std::string> {
+        try {
+            return {read().copy(), ""};
+        } catch (const ImportError& e) {
+            return {{}, e.what()};
+        }
+    };
+    const auto treeStrings = entries([&] { return sharedStringsFrom(parsePartXml(part, "shared strings")); });
+    const auto streamedStrings = entries([&] {
+        SharedStringsStreamReader reader;
+        for (std::size_t at = 0; at < part.size(); at += piece) {
+            reader.consume(std::string_view(part).substr(at, piece));
+        }
+        return reader.finish();
+    });
+    if (treeStrings != streamedStrings) __builtin_trap();
     return 0;
 }

@@ -1,4 +1,4 @@
-"""Seeds for the differential sheet fuzzer: worksheet parts, each behind the
+"""Seeds for the differential sheet fuzzer: worksheet and shared-string parts, each behind the
 byte that says how it is cut into pieces (standard library only)."""
 import pathlib
 import sys
@@ -19,6 +19,8 @@ sheets = {
     "broken": '<w><row><c><v>1</v></c></row></w><w/>',
     "utf8": '<w><row><c t="inlineStr"><is><t>caf\u00e9 東京</t></is></c></row></w>'.encode() + b'\xe2\x82\xff',
     "doctype": '<w><row><c><v>1</v></c></row><!-- <!doctype w> --></w>',
+    "shared": f'<sst {MAIN} count="3" uniqueCount="3"><si><t>plain</t></si><si><r><t>Rich</t></r><r><t xml:space="preserve"> '
+              'Text</t></r><rPh sb="0" eb="1"><t>ri</t></rPh></si><si/><si><t>a<si><t>b</t></si></t></si></sst>',
 }
 for name, text in sheets.items():
     body = text if isinstance(text, bytes) else text.encode()

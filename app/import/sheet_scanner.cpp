@@ -93,7 +93,7 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
-SheetScanner::SheetScanner() = default;
+SheetScanner::SheetScanner(Items items) : items_(items) {}
 
 void SheetScanner::add(std::string_view bytes) {
     // Declarations and U+0000 are ASCII, which the repair never changes, so
@@ -410,9 +410,18 @@ bool SheetScanner::openElement(std::string_view name, bool declaration) {
     const std::string_view local = localName(name);
     switch (place_) {
         case Place::sheet:
-            if (reporting_ && local == "row") {
+            if (!reporting_) break;
+            if (items_ == Items::sheetCells && local == "row") {
                 place_ = Place::row;
                 rowDepth_ = at;
+            } else if (items_ == Items::sharedStrings && local == "si") {
+                // An entry reads like an inline string: t runs, rPh left out.
+                place_ = Place::cell;
+                cellDepth_ = at;
+                inlineString_ = true;
+                valueSeen_ = false;
+                hasReference_ = hasType_ = hasStyle_ = false;
+                cellText_.clear();
             }
             break;
         case Place::row:
@@ -469,7 +478,7 @@ bool SheetScanner::closeElement() {
             break;
         case Place::cell:
             if (at == cellDepth_) {
-                place_ = Place::row;
+                place_ = items_ == Items::sharedStrings ? Place::sheet : Place::row;
                 cell_.reference = hasReference_ ? std::optional<std::string_view>(reference_) : std::nullopt;
                 cell_.type = hasType_ ? std::string_view(type_) : std::string_view();
                 cell_.style = hasStyle_ ? std::optional<std::string_view>(style_) : std::nullopt;

@@ -44,9 +44,19 @@ enum class SheetEvent {
 // written), CDATA, line ends, and where the tree parser is lenient (duplicate
 // attributes, '<' in attribute values, a declaration after the root, one
 // left open) the scanner is too. Malformed UTF-8 is repaired as it arrives.
+//
+// The shared-string table is read the same way: each si element not inside
+// another si is reported as a cell whose text is that of the t elements below
+// it, phonetic guides left out, as an inline string's is.
 class SheetScanner {
 public:
-    SheetScanner();
+    // What the part holds, and so what is reported as a cell.
+    enum class Items {
+        sheetCells,     // a worksheet: the c elements of its rows
+        sharedStrings,  // a shared-string table: its si elements
+    };
+
+    explicit SheetScanner(Items items = Items::sheetCells);
 
     // The next piece of the part's bytes.
     void add(std::string_view bytes);
@@ -73,9 +83,9 @@ private:
     // Where the scanner is in the sheet; each place but `sheet` is left when the
     // element that entered it ends, which the depth recorded on entry tells.
     enum class Place {
-        sheet,        // outside every row
+        sheet,        // outside every row (or every si of a shared-string table)
         row,          // inside a row, outside its cells
-        cell,         // inside a cell, outside the elements its text comes from
+        cell,         // inside a cell or si, outside the elements its text comes from
         value,        // inside the cell's first v: all text below it is the cell's
         textRun,      // inside a t of an inline string: its text joins the cell's
         phonetic,     // inside an rPh of an inline string: its text is left out
@@ -115,6 +125,7 @@ private:
     std::size_t pos_ = 0;
     std::string carry_;  // bytes of a UTF-8 sequence cut at the end of the last piece
     DeclarationCheck declarations_;
+    Items items_;
     bool final_ = false;
     State state_ = State::start;
 

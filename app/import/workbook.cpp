@@ -17,6 +17,7 @@ namespace {
 constexpr char kWorkbookPart[] = "xl/workbook.xml";
 constexpr char kRelationshipsPart[] = "xl/_rels/workbook.xml.rels";
 constexpr char kSharedStringsPart[] = "xl/sharedStrings.xml";
+constexpr char kSharedStringsLabel[] = "shared strings";
 constexpr char kStylesPart[] = "xl/styles.xml";
 constexpr char kDefaultSheetPart[] = "xl/worksheets/sheet1.xml";
 constexpr char kDefaultSheetName[] = "Sheet1";
@@ -448,9 +449,60 @@ RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context) {
     return rows.take();
 }
 
+// Large tables (one entry per distinct text of a long list) cost a tree
+// several times their own size in fresh pages; the scanner keeps only the
+// entries.
 SharedStrings readSharedStrings(ZipArchive& archive) {
-    const std::optional<XmlDocument> part = parseOptionalPart(archive, kSharedStringsPart, "shared strings");
-    return part ? sharedStringsFrom(*part) : SharedStrings{};
+    SharedStringsStreamReader reader;
+    if (!archive.streamEntry(kSharedStringsPart, reader)) return SharedStrings{};
+    return reader.finish();
+}
+
+SharedStringsStreamReader::SharedStringsStreamReader() : scanner_(SheetScanner::Items::sharedStrings) {}
+
+void SharedStringsStreamReader::expect(std::size_t declaredBytes) {
+    // The text of a table is never longer than its part, and an entry takes
+    // at least the nine bytes of <si></si>. Reserved room that is never
+    // written costs address space, not memory; the size is the archive's
+    // claim, so it is held to what an entry may expand to.
+    const std::size_t bytes = std::min<std::size_t>(declaredBytes, kMaxExpandedEntryBytes);
+    strings_.reserve(bytes, bytes / 9);
+}
+
+void SharedStringsStreamReader::consume(std::string_view bytes) {
+    scanner_.add(bytes);
+    drain();
+}
+
+void SharedStringsStreamReader::drain() {
+    for (;;) {
+        switch (scanner_.next()) {
+            case SheetEvent::cell:
+                strings_.openEntry().append(scanner_.cell().text);
+                strings_.closeEntry();
+                break;
+            case SheetEvent::rowEnd:  // a shared-string table has no rows
+                break;
+            case SheetEvent::needText:
+            case SheetEvent::end:
+            case SheetEvent::malformed:
+                return;
+        }
+    }
+}
+
+SharedStrings SharedStringsStreamReader::finish() {
+    scanner_.finish();
+    drain();
+    if (scanner_.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
+    if (scanner_.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(kSharedStringsLabel));
+    return std::move(strings_);
+}
+
+SharedStrings sharedStringsFromBytes(std::string_view part) {
+    SharedStringsStreamReader reader;
+    reader.consume(part);
+    return reader.finish();
 }
 
 DateStyles readDateStyleIndexes(ZipArchive& archive) {

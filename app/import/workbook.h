@@ -69,6 +69,12 @@ public:
     }
     std::vector<std::string> copy() const;
 
+    // Room for this much text and this many entries, reserved before any is
+    // added: a table grown by doubling copies itself and holds both copies.
+    void reserve(std::size_t textBytes, std::size_t entries) {
+        chars_.reserve(textBytes);
+        ends_.reserve(entries);
+    }
     // Builds the next entry: text is appended to it, then it is closed.
     std::string& openEntry() { return chars_; }
     void closeEntry() { ends_.push_back(chars_.size()); }
@@ -155,6 +161,28 @@ private:
     SheetRowCollector rows_;
     std::optional<std::string> rowFailure_;
 };
+
+// The shared-string table read as it is expanded, like the sheet: the entries
+// without a tree of the part, with the sentences the tree would give.
+class SharedStringsStreamReader final : public ChunkConsumer {
+public:
+    SharedStringsStreamReader();
+
+    void expect(std::size_t declaredBytes) override;
+    void consume(std::string_view bytes) override;
+    SharedStrings finish();
+
+private:
+    void drain();
+
+    SheetScanner scanner_;
+    SharedStrings strings_;
+};
+
+// The shared-string table of a part's bytes through the streaming reader (as
+// readWorkbookRows reads it), or of its tree (the reference it is tested
+// against).
+SharedStrings sharedStringsFromBytes(std::string_view part);
 
 // The non-blank rows of a worksheet part, read as readWorkbookRows reads them:
 // the bytes all at once through the streaming reader, or a tree parsed with

@@ -163,6 +163,41 @@ TEST(WorkbookSharedStrings, RunsJoinAndEveryFormOfTextCounts) {
         "</sst>";
     const std::vector<std::string> expected = {"plain", "Rich Text", "R&D <x>", "Tom & Jerry \xC3\xA9", "", "prefixed"};
     EXPECT_EQ(sharedStringsFrom(parsePartXml(xml, "shared strings")).copy(), expected);
+    EXPECT_EQ(sharedStringsFromBytes(xml).copy(), expected);
+}
+
+// The table is read as it is expanded; on any part the entries, or the
+// sentence, are the tree's.
+TEST(WorkbookSharedStrings, StreamedAsTheTreeReadsThem) {
+    const auto outcome = [](auto read) -> std::string {
+        try {
+            std::string joined;
+            for (const std::string& s : read().copy()) joined += "[" + s + "]";
+            return joined;
+        } catch (const ImportError& e) {
+            return e.what();
+        }
+    };
+    const std::vector<std::string> parts = {
+        "<sst><si><t>a</t><si><t>inner</t></si></si><si><t>b</t></si></sst>",  // an si in an si is its text
+        "<si><t>no sst around it</t></si>",
+        "<sst><x><si><t>deeper</t></si></x></sst>",
+        "<sst><si><v>not text</v><t>text</t></si></sst>",
+        "<sst><si><t><![CDATA[<b>&amp;</b>]]></t></si><si><t>&#x1F600;&unknown;</t></si></sst>",
+        "<sst><si><t>line\r\nend</t></si></sst>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?><sst><si><t>bom</t></si></sst>",
+        "<sst><si><t>bad \xFF byte</t></si></sst>",
+        "<sst><si><t>open</t></si>",
+        "<sst></sst><sst/>",
+        "<!DOCTYPE sst [<!ENTITY e \"x\">]><sst><si><t>&e;</t></si></sst>",
+        "<sst><si><t>a</t></si></sst><!ENTITY late \"y\">",
+        "",
+    };
+    for (const std::string& part : parts) {
+        EXPECT_EQ(outcome([&] { return sharedStringsFromBytes(part); }),
+                  outcome([&] { return sharedStringsFrom(parsePartXml(part, "shared strings")); }))
+            << part;
+    }
 }
 
 // Phonetic guides (rPh) hold the reading typed through an input method, shown
@@ -187,6 +222,7 @@ TEST(WorkbookSharedStrings, PhoneticGuidesAreNotText) {
         const std::string shared = "<sst xmlns:x=\"u\"><si>" + c.runs + "</si></sst>";
         EXPECT_EQ(sharedStringsFrom(parsePartXml(shared, "shared strings")).copy(), std::vector<std::string>{c.text})
             << c.runs;
+        EXPECT_EQ(sharedStringsFromBytes(shared).copy(), std::vector<std::string>{c.text}) << c.runs;
         const Rows rows = sheetRows("<row xmlns:x=\"u\"><c t=\"inlineStr\"><is>" + c.runs + "</is></c><c><v>k</v></c></row>");
         ASSERT_EQ(rows.size(), 1U) << c.runs;
         EXPECT_EQ(rows[0][0], c.text) << c.runs;
