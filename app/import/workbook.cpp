@@ -462,11 +462,11 @@ SharedStringsStreamReader::SharedStringsStreamReader() : scanner_(SheetScanner::
 
 void SharedStringsStreamReader::expect(std::size_t declaredBytes) {
     // The text of a table is never longer than its part, and an entry takes
-    // at least the nine bytes of <si></si>. Reserved room that is never
-    // written costs address space, not memory; the size is the archive's
-    // claim, so it is held to what an entry may expand to.
+    // at least the five bytes of <si/>. Reserved room that is never written
+    // costs address space, not memory; the size is the archive's claim, so it
+    // is held to what an entry may expand to.
     const std::size_t bytes = std::min<std::size_t>(declaredBytes, kMaxExpandedEntryBytes);
-    strings_.reserve(bytes, bytes / 9);
+    strings_.reserve(bytes, bytes / 5);
 }
 
 void SharedStringsStreamReader::consume(std::string_view bytes) {
