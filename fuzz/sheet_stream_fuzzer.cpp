@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "import/workbook.h"
@@ -17,18 +16,27 @@ namespace {
 
 using namespace tarnwick;
 
+// What a reader gave: its result, or the sentence it failed with.
+template <class T>
 struct Outcome {
-    std::optional<RowList> rows;
+    std::optional<T> value;
     std::string failure;
 };
 
 template <class Read>
-Outcome outcomeOf(Read&& read) {
+auto outcomeOf(Read&& read) -> Outcome<decltype(read())> {
     try {
         return {read(), ""};
     } catch (const ImportError& e) {
         return {std::nullopt, e.what()};
     }
+}
+
+// A streaming reader given the part in pieces of `piece` bytes.
+template <class Reader>
+auto readInPieces(Reader& reader, std::string_view part, std::size_t piece) {
+    for (std::size_t at = 0; at < part.size(); at += piece) reader.consume(part.substr(at, piece));
+    return reader.finish();
 }
 
 bool sameRows(const RowList& a, const RowList& b) {
@@ -57,32 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const SheetContext context{shared, dates, (data[0] & 1) != 0};
 
-    const Outcome tree = outcomeOf([&] { return sheetRowsFrom(parsePartXml(part, "first worksheet"), context); });
-    const Outcome streamed = outcomeOf([&] {
+    const auto tree = outcomeOf([&] { return sheetRowsFrom(parsePartXml(part, "first worksheet"), context); });
+    const auto streamed = outcomeOf([&] {
         SheetStreamReader reader(context);
-        for (std::size_t at = 0; at < part.size(); at += piece) {
-            reader.consume(std::string_view(part).substr(at, piece));
-        }
-        return reader.finish();
+        return readInPieces(reader, part, piece);
     });
     if (tree.failure != streamed.failure) __builtin_trap();
-    if (tree.rows && !sameRows(*tree.rows, *streamed.rows)) __builtin_trap();
+    if (tree.value && !sameRows(*tree.value, *streamed.value)) __builtin_trap();
 
-    const auto entries = [](auto read) -> std::pair<std::vector<std::string>, std::string> {
-        try {
-            return {read().copy(), ""};
-        } catch (const ImportError& e) {
-            return {{}, e.what()};
-        }
-    };
-    const auto treeStrings = entries([&] { return sharedStringsFrom(parsePartXml(part, "shared strings")); });
-    const auto streamedStrings = entries([&] {
+    const auto treeStrings = outcomeOf([&] { return sharedStringsFrom(parsePartXml(part, "shared strings")).copy(); });
+    const auto streamedStrings = outcomeOf([&] {
         SharedStringsStreamReader reader;
-        for (std::size_t at = 0; at < part.size(); at += piece) {
-            reader.consume(std::string_view(part).substr(at, piece));
-        }
-        return reader.finish();
+        return readInPieces(reader, part, piece).copy();
     });
-    if (treeStrings != streamedStrings) __builtin_trap();
+    if (treeStrings.failure != streamedStrings.failure || treeStrings.value != streamedStrings.value) __builtin_trap();
     return 0;
 }

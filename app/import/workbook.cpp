@@ -106,6 +106,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+// For a part the scanner has read to its end, the sentence a tree would give:
+// declarations anywhere come first, then a malformed part.
+void throwIfPartBroken(SheetScanner& scanner, std::string_view label) {
+    if (scanner.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
+    if (scanner.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(label));
+}
+
 std::optional<XmlDocument> parseOptionalPart(ZipArchive& archive, const char* name, std::string_view label) {
     std::optional<std::string> bytes = archive.readEntry(name);
     if (!bytes) return std::nullopt;
@@ -408,8 +415,7 @@ void SheetStreamReader::drain() {
 RowList SheetStreamReader::finish() {
     scanner_.finish();
     drain();
-    if (scanner_.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
-    if (scanner_.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(kSheetLabel));
+    throwIfPartBroken(scanner_, kSheetLabel);
     if (rowFailure_) throw ImportError(*rowFailure_);
     return rows_.take();
 }
@@ -494,8 +500,7 @@ void SharedStringsStreamReader::drain() {
 SharedStrings SharedStringsStreamReader::finish() {
     scanner_.finish();
     drain();
-    if (scanner_.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
-    if (scanner_.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(kSharedStringsLabel));
+    throwIfPartBroken(scanner_, kSharedStringsLabel);
     return std::move(strings_);
 }
 

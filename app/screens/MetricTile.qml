@@ -20,8 +20,12 @@ Rectangle {
     readonly property real loweredInk: Math.max(0, Math.ceil(captionInk.tightBoundingRect.y
         + captionInk.tightBoundingRect.height - (caption.implicitHeight - caption.baselineOffset)))
 
+    readonly property int inset: 14
+    readonly property int valueHeight: 34
+
     objectName: "metricTile"
-    implicitHeight: Math.max(96, 14 + raisedInk + caption.implicitHeight + loweredInk + 6 + 34 + 14)
+    // The caption, a gap of 6 and the value, inside the inset.
+    implicitHeight: Math.max(96, 2 * inset + raisedInk + caption.implicitHeight + loweredInk + 6 + valueHeight)
     radius: Theme.cardRadius
     color: Theme.surface
     border.width: 1
@@ -43,8 +47,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 14
-        anchors.topMargin: 14 + tile.raisedInk
+        anchors.margins: tile.inset
+        anchors.topMargin: tile.inset + tile.raisedInk
         text: Translator.tr(tile.label)
         font.pixelSize: 12
         font.weight: Font.Medium
@@ -60,8 +64,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 14
-        height: 34
+        anchors.margins: tile.inset
+        height: tile.valueHeight
         text: tile.value
         font.pixelSize: 28
         font.weight: Font.Bold
