@@ -14,11 +14,16 @@ enum : std::uint8_t {
     kSpace = 1,      // \t \n \r and space
     kNameChar = 2,   // letters, digits, _ : - . and every byte from 0x80
     kNameStart = 4,  // letters, _ : and every byte from 0x80
+    kRewritten = 8,  // & \t \n \r: text or a value holding none reads as written
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> classes{};
     classes['\t'] = classes['\n'] = classes['\r'] = classes[' '] = kSpace;
+    classes['\t'] |= kRewritten;
+    classes['\n'] |= kRewritten;
+    classes['\r'] |= kRewritten;
+    classes['&'] = kRewritten;
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
         if (letter || c == '_' || c == ':') classes[c] |= kNameStart | kNameChar;
@@ -31,6 +36,33 @@ constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
 bool isSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
 bool isNameChar(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameChar; }
 bool isNameStart(char c) { return kClasses[static_cast<unsigned char>(c)] & kNameStart; }
+
+// Most texts and attribute values of a sheet are a few bytes without a
+// reference or a line end; they are copied as they stand.
+bool readsAsWritten(std::string_view raw) {
+    for (const char c : raw) {
+        if (kClasses[static_cast<unsigned char>(c)] & kRewritten) return false;
+    }
+    return true;
+}
+
+// The first `c` at or after p; the text's terminating U+0000 stops the
+// search, and the text holds no other. Values and texts between tags are
+// mostly shorter than a library call's set-up, so they are walked byte by byte.
+template <class Char>
+Char* findOrEnd(Char* p, char c) {
+    while (*p != c && *p != '\0') ++p;
+    return p;
+}
+
+// The name after the prefix, as localName gives it, for the short names of
+// a sheet without a library call.
+std::string_view localPart(std::string_view qualified) {
+    for (std::size_t i = 0; i < qualified.size(); ++i) {
+        if (qualified[i] == ':') return qualified.substr(i + 1);
+    }
+    return qualified;
+}
 
 template <class Char>
 Char* skipSpace(Char* p) {
@@ -75,8 +107,8 @@ void forEachLinePiece(std::string_view text, Piece&& piece) {
 // spaces (CR LF one space), then references are decoded.
 void assignAttribute(std::string_view raw, std::string& out) {
     out.clear();
-    if (raw.find_first_of("&\t\n\r") == std::string_view::npos) {
-        out.assign(raw);
+    if (readsAsWritten(raw)) {
+        out.append(raw);
         return;
     }
     std::string spaced;
@@ -185,7 +217,8 @@ SheetScanner::Step SheetScanner::endOfText() {
 
 SheetScanner::Step SheetScanner::readText(const char* s) {
     const char* const end = textEnd();
-    const char* lt = static_cast<const char*>(std::memchr(s, '<', static_cast<std::size_t>(end - s)));
+    const char* lt = findOrEnd(s, '<');
+    if (lt == end) lt = nullptr;
     // A text token ends at the '<' after it, once the character after that is
     // known: a '<' that ends the part ends it without being markup.
     if ((lt == nullptr || lt + 1 == end) && !final_) return Step::needText;
@@ -221,7 +254,8 @@ SheetScanner::Step SheetScanner::readStartTag(const char* s) {
     const char* p = skipName(name);
     const std::string_view qualified(name, static_cast<std::size_t>(p - name));
     // Only a cell that will be reported needs its attributes kept.
-    const bool cell = reporting_ && place_ == Place::row && localName(qualified) == "c";
+    const std::string_view local = localPart(qualified);
+    const bool cell = reporting_ && place_ == Place::row && local == "c";
     if (cell) hasReference_ = hasType_ = hasStyle_ = false;
     bool closed = false;
     const char ch = *p;
@@ -240,7 +274,7 @@ SheetScanner::Step SheetScanner::readStartTag(const char* s) {
     }
     pos_ = static_cast<std::size_t>(p - text_.data());
     if (depth() == 0 && ++rootElements_ > 1) return Step::malformed;
-    bool event = openElement(qualified, false);
+    bool event = openElement(qualified, local, false);
     if (closed) event = closeElement() || event;
     return event ? Step::event : Step::done;
 }
@@ -267,8 +301,8 @@ SheetScanner::Step SheetScanner::readAttributes(const char*& p, bool& closed, bo
             if (quote == '\0') return cutShort();
             if (quote != '"' && quote != '\'') return Step::malformed;
             const char* const value = ++p;
-            p = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(textEnd() - p)));
-            if (p == nullptr) return cutShort();
+            p = findOrEnd(p, quote);
+            if (*p == '\0') return cutShort();
             if (keepCellAttributes && attribute.size() == 1) {
                 // The first attribute of each name counts.
                 const std::string_view raw(value, static_cast<std::size_t>(p - value));
@@ -366,7 +400,7 @@ SheetScanner::Step SheetScanner::readQuestion(char* s) {
     if (++xmlDeclarations_ > 1) return Step::malformed;
     // A declaration whose attributes ended in '>' stays open like an element
     // until an end tag with its name; nothing below it is read.
-    if (!closed) openElement(name, true);
+    if (!closed) openElement(name, name, true);
     return Step::done;
 }
 
@@ -399,7 +433,7 @@ SheetScanner::Step SheetScanner::readExclamation(const char* s) {
     return Step::malformed;
 }
 
-bool SheetScanner::openElement(std::string_view name, bool declaration) {
+bool SheetScanner::openElement(std::string_view name, std::string_view local, bool declaration) {
     const std::size_t at = depth();
     nameStarts_.push_back(static_cast<std::uint32_t>(names_.size()));
     names_.append(name);
@@ -407,7 +441,6 @@ bool SheetScanner::openElement(std::string_view name, bool declaration) {
         place_ = Place::declaration;
         return false;
     }
-    const std::string_view local = localName(name);
     switch (place_) {
         case Place::sheet:
             if (!reporting_) break;
@@ -509,6 +542,10 @@ bool SheetScanner::closeElement() {
 
 void SheetScanner::captureText(const char* begin, const char* end) {
     const std::string_view raw(begin, static_cast<std::size_t>(end - begin));
+    if (readsAsWritten(raw)) {
+        cellText_.append(raw);
+        return;
+    }
     forEachLinePiece(raw, [&](std::string_view piece) { appendDecodedText(piece, cellText_); });
 }
 

@@ -110,7 +110,7 @@ private:
 
     // The element stack, and what entering and leaving an element means for
     // the place; both return true when that made an event.
-    bool openElement(std::string_view name, bool declaration);
+    bool openElement(std::string_view name, std::string_view local, bool declaration);
     bool closeElement();
     bool capturing() const { return place_ == Place::value || place_ == Place::textRun; }
     void captureText(const char* begin, const char* end);
