@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,17 +62,36 @@ public:
 
     // Cells are appended row by row; a row is complete after `columns()` cells.
     void append(std::string_view text) {
-        if (!text.empty()) {
-            cells_.push_back({chars_.size(), static_cast<std::uint32_t>(text.size()), openColumn_});
-            chars_.append(text);
-        }
-        if (++openColumn_ == columns_) {
-            rowStarts_.push_back(cells_.size());
-            openColumn_ = 0;
-        }
+        if (!text.empty()) chars_.append(text);
+        appendStored(chars_.size() - text.size(), text.size());
     }
+    // A cell whose text lies inside an earlier cell of the same row, as a
+    // domain lies inside its address, points at the bytes stored for that
+    // cell instead of storing them again.
     void appendRow(std::initializer_list<std::string_view> cells) {
-        for (std::string_view c : cells) append(c);
+        constexpr std::size_t kShared = 8;
+        if (cells.size() > kShared) {
+            for (std::string_view c : cells) append(c);
+            return;
+        }
+        std::size_t storedAt[kShared];
+        std::size_t i = 0;
+        for (const std::string_view* c = cells.begin(); c != cells.end(); ++c, ++i) {
+            bool shared = false;
+            const std::string_view* outer = cells.begin();
+            for (std::size_t j = 0; j < i && !c->empty() && !shared; ++j, ++outer) {
+                const std::less_equal<const char*> atOrBefore;
+                shared = atOrBefore(outer->data(), c->data()) &&
+                         atOrBefore(c->data() + c->size(), outer->data() + outer->size());
+                if (shared) storedAt[i] = storedAt[j] + static_cast<std::size_t>(c->data() - outer->data());
+            }
+            if (shared) {
+                appendStored(storedAt[i], c->size());
+            } else {
+                storedAt[i] = chars_.size();
+                append(*c);
+            }
+        }
     }
 
     std::vector<std::string> rowCopy(std::size_t row) const {
@@ -89,6 +109,14 @@ public:
     }
 
 private:
+    // The next cell, whose text is already in the buffer at `begin`.
+    void appendStored(std::size_t begin, std::size_t length) {
+        if (length > 0) cells_.push_back({begin, static_cast<std::uint32_t>(length), openColumn_});
+        if (++openColumn_ == columns_) {
+            rowStarts_.push_back(cells_.size());
+            openColumn_ = 0;
+        }
+    }
     std::string_view text(const GridCell& c) const { return std::string_view(chars_).substr(c.begin, c.length); }
 
     std::size_t columns_ = 0;

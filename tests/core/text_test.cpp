@@ -1,5 +1,9 @@
 #include "core/text.h"
 
+#include <string>
+
+#include "core/text_grid.h"
+
 #include <gtest/gtest.h>
 
 namespace tarnwick {
@@ -45,6 +49,28 @@ TEST(Utf8, StrictValidation) {
         {"abcdefgh\xe2\x82", false}, // truncated after the fast path
     };
     for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+// A cell inside an earlier cell of its row shares that cell's bytes; equal
+// text elsewhere, an empty cell and rows after it are stored as before.
+TEST(TextGrid, CellInsideAnEarlierCellSharesItsBytes) {
+    TextGrid grid(4);
+    std::string address = "ann@example.com";
+    const std::string_view domain = std::string_view(address).substr(4);
+    const std::string name = "example.com";  // same text, its own bytes
+    grid.appendRow({address, name, domain, ""});
+    EXPECT_EQ(grid.textBytes(), address.size() + name.size());
+    address = "bob@mail.example.org";  // the source changes after the row
+    grid.appendRow({"x", address, std::string_view(address).substr(0, 3), std::string_view(address).substr(4)});
+    EXPECT_EQ(grid.textBytes(), 15u + 11u + 1u + 20u);
+    const struct {
+        std::size_t row, column;
+        std::string_view text;
+    } cells[] = {
+        {0, 0, "ann@example.com"}, {0, 1, "example.com"}, {0, 2, "example.com"}, {0, 3, ""},
+        {1, 0, "x"},               {1, 1, "bob@mail.example.org"}, {1, 2, "bob"}, {1, 3, "mail.example.org"},
+    };
+    for (const auto& c : cells) EXPECT_EQ(grid.cell(c.row, c.column), c.text) << c.row << "," << c.column;
 }
 
 }  // namespace
