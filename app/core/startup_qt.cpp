@@ -172,7 +172,7 @@ void onChannelReply(void* user, int ok, const char* text) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int tarnwick_app_main(const TwAppBinding* binding) {
+extern "C" TW_APP_EXPORT int tarnwick_app_main(const TwAppBinding* binding) {
     using namespace tarnwick;
     if (!binding || binding->abiVersion != TW_APP_ABI_VERSION || !binding->qmlEngine || !binding->view) return 1;
     auto* engine = static_cast<QQmlEngine*>(binding->qmlEngine);

@@ -10,6 +10,15 @@
 extern "C" {
 #endif
 
+/* How the library marks its entry point. A DLL whose sources mark any symbol
+ * for export (Qt's generated QML registration does) exports only the marked
+ * ones, so on Windows the entry point must be marked as well. */
+#if defined(_WIN32)
+#  define TW_APP_EXPORT __declspec(dllexport)
+#else
+#  define TW_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
 #define TW_APP_ABI_VERSION 1u
 #define TW_APP_DEFAULT_ENTRYPOINT "tarnwick_app_main"
 
