@@ -55,15 +55,6 @@ Char* findOrEnd(Char* p, char c) {
     return p;
 }
 
-// The name after the prefix, as localName gives it, for the short names of
-// a sheet without a library call.
-std::string_view localPart(std::string_view qualified) {
-    for (std::size_t i = 0; i < qualified.size(); ++i) {
-        if (qualified[i] == ':') return qualified.substr(i + 1);
-    }
-    return qualified;
-}
-
 template <class Char>
 Char* skipSpace(Char* p) {
     while (isSpace(*p)) ++p;
@@ -217,21 +208,21 @@ SheetScanner::Step SheetScanner::endOfText() {
 
 SheetScanner::Step SheetScanner::readText(const char* s) {
     const char* const end = textEnd();
-    const char* lt = findOrEnd(s, '<');
-    if (lt == end) lt = nullptr;
+    // The text runs up to the next '<' or to the end of the text added so far.
+    const char* const lt = findOrEnd(s, '<');
     // A text token ends at the '<' after it, once the character after that is
     // known: a '<' that ends the part ends it without being markup.
-    if ((lt == nullptr || lt + 1 == end) && !final_) return Step::needText;
-    const char* const textEndsAt = lt == nullptr ? end : lt;
+    const bool lastToken = lt == end || lt + 1 == end;
+    if (lastToken && !final_) return Step::needText;
     if (depth() == 0) {
         // Beside the root element only white space may stand.
-        for (const char* p = s; p != textEndsAt; ++p) {
+        for (const char* p = s; p != lt; ++p) {
             if (!isSpace(*p)) return Step::malformed;
         }
     } else if (capturing()) {
-        captureText(s, textEndsAt);
+        captureText(s, lt);
     }
-    if (lt == nullptr || lt + 1 == end) {
+    if (lastToken) {
         pos_ = text_.size();
         return endOfText();
     }
@@ -254,7 +245,7 @@ SheetScanner::Step SheetScanner::readStartTag(const char* s) {
     const char* p = skipName(name);
     const std::string_view qualified(name, static_cast<std::size_t>(p - name));
     // Only a cell that will be reported needs its attributes kept.
-    const std::string_view local = localPart(qualified);
+    const std::string_view local = localName(qualified);
     const bool cell = reporting_ && place_ == Place::row && local == "c";
     if (cell) hasReference_ = hasType_ = hasStyle_ = false;
     bool closed = false;

@@ -293,11 +293,6 @@ XmlDocument parsePartXml(std::string bytes, std::string_view label) {
     return XmlDocument(std::move(parts));
 }
 
-std::string_view localName(std::string_view qualifiedName) {
-    const std::size_t colon = qualifiedName.find(':');
-    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-}
-
 std::vector<XmlNode> elementsNamed(XmlNode node, std::string_view name) {
     std::vector<XmlNode> found;
     walkElements(node, [&](XmlNode e) {

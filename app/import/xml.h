@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,14 @@ private:
 // `label` names the part in the sentence of a parse failure. Throws ImportError.
 XmlDocument parsePartXml(std::string bytes, std::string_view label);
 
-// The name after the namespace prefix ("x:row" -> "row").
-std::string_view localName(std::string_view qualifiedName);
+// The name after the namespace prefix ("x:row" -> "row"). Inline, and a
+// plain loop: the sheet scanner asks it of every tag, and names are short.
+inline std::string_view localName(std::string_view qualifiedName) {
+    for (std::size_t i = 0; i < qualifiedName.size(); ++i) {
+        if (qualifiedName[i] == ':') return qualifiedName.substr(i + 1);
+    }
+    return qualifiedName;
+}
 
 // What a walk does after visiting an element.
 enum class Walk { descend, skip, stop };  // into its children / past them / end the walk
