@@ -15,6 +15,8 @@ enum : std::uint8_t {
     kNameChar = 2,   // letters, digits, _ : - . and every byte from 0x80
     kNameStart = 4,  // letters, _ : and every byte from 0x80
     kRewritten = 8,  // & \t \n \r: text or a value holding none reads as written
+    kEndsPlainText = 16,   // what a plain cell's value text may not hold: < U+0000 and kRewritten
+    kEndsPlainValue = 32,  // the same for its attribute values, and "
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses() {
@@ -24,6 +26,8 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
     classes['\n'] |= kRewritten;
     classes['\r'] |= kRewritten;
     classes['&'] = kRewritten;
+    for (const unsigned char c : {'<', '\0', '&', '\t', '\n', '\r'}) classes[c] |= kEndsPlainText | kEndsPlainValue;
+    classes['"'] |= kEndsPlainValue;
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
         if (letter || c == '_' || c == ':') classes[c] |= kNameStart | kNameChar;
@@ -72,6 +76,15 @@ template <class Char>
 Char* find(Char* p, const char* end, std::string_view what) {
     const std::size_t at = std::string_view(p, static_cast<std::size_t>(end - p)).find(what);
     return at == std::string_view::npos ? nullptr : p + at;
+}
+
+// Whether the text at p starts with `what`; read no further than the first
+// byte that differs, so never past the text's terminating U+0000.
+bool startsWith(const char* p, std::string_view what) {
+    for (const char c : what) {
+        if (*p++ != c) return false;
+    }
+    return true;
 }
 
 bool isXmlDeclarationTarget(std::string_view target) {
@@ -194,7 +207,10 @@ SheetEvent SheetScanner::next() {
 
 SheetScanner::Step SheetScanner::readToken() {
     char* s = text_.data() + pos_;
-    if (*s == '<') return readMarkup(s);
+    if (*s == '<') {
+        if (place_ == Place::row && reporting_ && s[1] == 'c' && readPlainCell(s)) return Step::event;
+        return readMarkup(s);
+    }
     if (*s == '\0') return final_ ? endOfText() : Step::needText;
     return readText(s);
 }
@@ -422,6 +438,69 @@ SheetScanner::Step SheetScanner::readExclamation(const char* s) {
     }
     if (*p == '\0') return cutShort();
     return Step::malformed;
+}
+
+// Nearly every cell a spreadsheet program writes has one of three shapes:
+//   <c ATTRIBUTES/>   <c ATTRIBUTES></c>   <c ATTRIBUTES><v>TEXT</v></c>
+// where ATTRIBUTES are some of r, t and s, each once, after one space, in
+// double quotes. Where the text holds none of that and no byte that reading
+// rewrites, the cell reads here in one pass with the same result the element
+// by element path gives; anything else, including a cell cut off by the end
+// of the text added so far (whose U+0000 matches no expected byte), goes that
+// path from the same '<'. Nothing is changed before the whole cell matched.
+bool SheetScanner::readPlainCell(const char* s) {
+    const char* p = s + 2;
+    std::string_view values[3];  // r, t, s
+    bool present[3] = {false, false, false};
+    while (*p == ' ') {
+        int which;
+        switch (p[1]) {
+            case 'r': which = 0; break;
+            case 't': which = 1; break;
+            case 's': which = 2; break;
+            default: return false;
+        }
+        if (present[which] || p[2] != '=' || p[3] != '"') return false;
+        const char* const value = p + 4;
+        p = value;
+        while (!(kClasses[static_cast<unsigned char>(*p)] & kEndsPlainValue)) ++p;
+        if (*p != '"') return false;
+        present[which] = true;
+        values[which] = std::string_view(value, static_cast<std::size_t>(p - value));
+        ++p;
+    }
+    if (present[1] && values[1] == "inlineStr") return false;  // its text lies in t runs
+    std::string_view text;
+    bool hasValue = false;
+    if (p[0] == '/' && p[1] == '>') {
+        p += 2;
+    } else if (p[0] == '>') {
+        ++p;
+        if (p[0] == '<' && p[1] == 'v' && p[2] == '>') {
+            const char* const value = p + 3;
+            p = value;
+            while (!(kClasses[static_cast<unsigned char>(*p)] & kEndsPlainText)) ++p;
+            if (!startsWith(p, "</v>")) return false;
+            text = std::string_view(value, static_cast<std::size_t>(p - value));
+            hasValue = true;
+            p += 4;
+        }
+        if (!startsWith(p, "</c>")) return false;
+        p += 4;
+    } else {
+        return false;
+    }
+
+    // The cell is read before more text is added, so it can point into the
+    // text itself: nothing is copied.
+    cell_.reference = present[0] ? std::optional<std::string_view>(values[0]) : std::nullopt;
+    cell_.type = values[1];
+    cell_.style = present[2] ? std::optional<std::string_view>(values[2]) : std::nullopt;
+    cell_.hasValue = hasValue;
+    cell_.text = text;
+    event_ = SheetEvent::cell;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    return true;
 }
 
 bool SheetScanner::openElement(std::string_view name, std::string_view local, bool declaration) {

@@ -95,6 +95,9 @@ private:
     enum class Step { done, event, needText, malformed };
 
     Step readToken();
+    // A cell of the usual shape read whole; false, having changed nothing,
+    // for any other.
+    bool readPlainCell(const char* s);
     Step readText(const char* s);
     Step readMarkup(char* s);
     Step readStartTag(const char* s);

@@ -162,6 +162,38 @@ TEST(SheetScanner, RowsCellsAndTheirText) {
     for (const Case& c : cases) expectBothGive(c.part, {c.rows, ""});
 }
 
+// Cells of the shape spreadsheet programs write are read in one pass; these
+// are that shape and its near misses, which must read as the tree reads them.
+TEST(SheetScanner, UsualCellsAndTheirNearMisses) {
+    struct Case {
+        std::string cells;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"<c r=\"A1\" s=\"3\" t=\"s\"><v>1</v></c><c r=\"B1\"/><c t=\"s\" r=\"D1\"></c><c r=\"E1\"><v>x\"y>z</v></c>",
+         {{"one", "", "", "", "x\"y>z"}}},
+        {"<c r=\"B>1\"><v>2</v></c><c><v/></c><c><v></v></c><c><v>3</v></c>", {{"", "2", "", "", "3"}}},
+        // A reference, a line end or a CDATA section in the value.
+        {"<c><v>a&amp;b</v></c><c><v>c\r\nd</v></c><c><v><![CDATA[<e>]]></v></c>", {{"a&b", "c\nd", "<e>"}}},
+        // Values and names the one-pass read does not take.
+        {"<c r='A1' t='s'><v>0</v></c><c  r=\"B1\"><v>2</v></c><c r=\"C1\" ><v>3</v ></c><c\tr=\"D1\"><v>4</v></c>",
+         {{"zero", "2", "3", "4"}}},
+        {"<c r=\"A1\" t=\"s\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"s\r\"><v>1</v></c><c q=\"1\"><v>5</v></c>",
+         {{"one", "1", "5"}}},
+        // More than the value below the cell, or an inline string.
+        {"<c><v>1</v><v>2</v></c><c><v>3</v><f>x</f></c><c t=\"inlineStr\"><v>4</v><is><t>five</t></is></c>"
+         "<c t=\"inlineStr\"><v>6</v></c><c><v>7</v></c>",
+         {{"1", "3", "five", "", "7"}}},
+        // Elements whose names only start like a cell's.
+        {"<cx><v>6</v></cx><x:c><v>7</v></x:c><col/>", {{"7"}}},
+    };
+    for (const Case& c : cases) expectBothGive("<w><row>" + c.cells + "</row></w>", {c.rows, ""});
+    // Cut off or left open.
+    expectBothGive("<w><row><c r=\"A1\"><v>1</v></c", {{}, kInvalid});
+    expectBothGive("<w><row><c r=\"A1\"><v>1</v></c></row>", {{}, kInvalid});
+    expectBothGive("<w><row><c r=\"A1\"><v>1</w></c></row></w>", {{}, kInvalid});
+}
+
 TEST(SheetScanner, MalformedUtf8IsRepairedWhereverAPieceEnds) {
     const std::string r = "\xEF\xBF\xBD";
     const std::string part = "<w><row><c t=\"inlineStr\"><is><t>caf\xC3\xA9 \xE2\x82 \xF0\x9F\x98\x80\xFF\xED\xA0\x80</t></is></c></row></w>";
