@@ -208,7 +208,11 @@ SheetEvent SheetScanner::next() {
 SheetScanner::Step SheetScanner::readToken() {
     char* s = text_.data() + pos_;
     if (*s == '<') {
-        if (place_ == Place::row && reporting_ && s[1] == 'c' && readPlainCell(s)) return Step::event;
+        if (reporting_ && ((place_ == Place::row && s[1] == 'c' && readPlainCell(s)) ||
+                           (place_ == Place::sheet && items_ == Items::sharedStrings && s[1] == 's' && depth() > 0 &&
+                            readPlainEntry(s)))) {
+            return Step::event;
+        }
         return readMarkup(s);
     }
     if (*s == '\0') return final_ ? endOfText() : Step::needText;
@@ -500,6 +504,21 @@ bool SheetScanner::readPlainCell(const char* s) {
     cell_.text = text;
     event_ = SheetEvent::cell;
     pos_ = static_cast<std::size_t>(p - text_.data());
+    return true;
+}
+
+// Likewise for an entry of a shared-string table: <si><t>TEXT</t></si>.
+bool SheetScanner::readPlainEntry(const char* s) {
+    if (!startsWith(s, "<si><t>")) return false;
+    const char* const text = s + 7;
+    const char* p = text;
+    while (!(kClasses[static_cast<unsigned char>(*p)] & kEndsPlainText)) ++p;
+    const char* const textEnd = p;
+    if (!startsWith(p, "</t></si>")) return false;
+    cell_ = SheetCell{};
+    cell_.text = std::string_view(text, static_cast<std::size_t>(textEnd - text));
+    event_ = SheetEvent::cell;
+    pos_ = static_cast<std::size_t>(p + 9 - text_.data());
     return true;
 }
 

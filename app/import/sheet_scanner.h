@@ -98,6 +98,7 @@ private:
     // A cell of the usual shape read whole; false, having changed nothing,
     // for any other.
     bool readPlainCell(const char* s);
+    bool readPlainEntry(const char* s);
     Step readText(const char* s);
     Step readMarkup(char* s);
     Step readStartTag(const char* s);

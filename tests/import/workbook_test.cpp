@@ -181,6 +181,10 @@ TEST(WorkbookSharedStrings, StreamedAsTheTreeReadsThem) {
     const std::vector<std::string> parts = {
         "<sst><si><t>a</t><si><t>inner</t></si></si><si><t>b</t></si></sst>",  // an si in an si is its text
         "<si><t>no sst around it</t></si>",
+        // Entries of the usual shape and their near misses.
+        "<sst><si><t>plain</t></si><si><t></t></si><si><t>a&amp;b</t></si><si><t>c</t><t>d</t></si>"
+        "<si><t xml:space=\"preserve\"> e </t></si><si><t>f</t></si ><si><t>g</t></si></sst>",
+        "<sst><si><t>cut</t></si",
         "<sst><x><si><t>deeper</t></si></x></sst>",
         "<sst><si><v>not text</v><t>text</t></si></sst>",
         "<sst><si><t><![CDATA[<b>&amp;</b>]]></t></si><si><t>&#x1F600;&unknown;</t></si></sst>",
