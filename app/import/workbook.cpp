@@ -35,7 +35,10 @@ bool nameIs(XmlNode element, std::string_view name) { return localName(element.n
 // A decimal integer with optional surrounding white space and sign. Values
 // beyond 64 bits saturate: they are integers, just out of every range here.
 std::optional<std::int64_t> parseInteger(std::string_view text) {
-    text = trimView(text);
+    // Only text that starts or ends with something other than a digit can
+    // have a space to trim; indices and style numbers rarely do.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !digit(text.front()) || !digit(text.back())) text = trimView(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';
@@ -45,7 +48,7 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
     std::int64_t value = 0;
     constexpr std::int64_t kCap = INT64_MAX / 10 - 1;
     for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!digit(c)) return std::nullopt;
         if (value < kCap) value = value * 10 + (c - '0');
     }
     return negative ? -value : value;
