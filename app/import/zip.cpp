@@ -1,6 +1,13 @@
 #include "import/zip.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/text.h"
 
@@ -38,6 +45,98 @@ constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 // A stored entry is handed to a consumer in pieces of this size.
 constexpr std::size_t kStoredSlice = 1'048'576;
+
+// From this declared size on, an entry is expanded on one thread and read
+// on another; below it a thread costs more than the overlap saves.
+constexpr std::size_t kOverlappedFrom = 2 * kStoredSlice;
+
+// Hands each chunk on to a consumer running on a thread of its own, so that
+// expanding the next chunk overlaps reading this one. The consumer sees the
+// same chunks in the same order as without the thread; at most kWaiting
+// chunks wait for it at any time, in buffers that are used again.
+class ConsumerThread final : public ChunkConsumer {
+public:
+    explicit ConsumerThread(ChunkConsumer& consumer) : consumer_(consumer), thread_([this] { run(); }) {}
+    ConsumerThread(const ConsumerThread&) = delete;
+    ConsumerThread& operator=(const ConsumerThread&) = delete;
+    ~ConsumerThread() { stop(); }
+
+    void consume(std::string_view chunk) override {
+        std::string buffer;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return waiting_.size() < kWaiting || failure_; });
+            // Expanding stops at the consumer's failure, as it would have
+            // had the consumer thrown from this call.
+            if (failure_) throw ConsumerFailed();
+            if (!spare_.empty()) {
+                buffer = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        buffer.assign(chunk);
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(buffer));
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until every chunk handed on is read, and rethrows the consumer's
+    // failure if it had one. The chunks handed on before the expansion
+    // failed are still read: their failure came first.
+    void finish() {
+        stop();
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+private:
+    struct ConsumerFailed {};
+    static constexpr std::size_t kWaiting = 2;
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void run() {
+        for (;;) {
+            std::string chunk;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
+                if (waiting_.empty()) return;
+                chunk = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            changed_.notify_all();
+            try {
+                consumer_.consume(chunk);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+                waiting_.clear();
+                changed_.notify_all();
+                return;
+            }
+            std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(chunk));
+        }
+    }
+
+    ChunkConsumer& consumer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    std::vector<std::string> spare_;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once everything it uses is made
+};
 
 const char* const kNotZipText = "This XLSX file is not a valid ZIP-based workbook.";
 const char* const kTooManyEntriesText = "This XLSX workbook contains too many archive entries.";
@@ -180,22 +279,32 @@ bool ZipArchive::streamEntry(const std::string& name, ChunkConsumer& consumer) {
     const std::optional<std::string_view> data = storedData(name, entry);
     if (!data) return false;
     consumer.expect(entry.declaredSize);
+    std::optional<ConsumerThread> thread;
+    if (entry.declaredSize >= kOverlappedFrom) thread.emplace(consumer);
+    ChunkConsumer& target = thread ? static_cast<ChunkConsumer&>(*thread) : consumer;
     std::size_t expanded = 0;
-    if (entry.method == kMethodStored) {
-        // In slices like an expanded entry, so the consumer never holds the
-        // whole part at once either.
-        for (std::string_view rest = *data; !rest.empty(); rest.remove_prefix(std::min(rest.size(), kStoredSlice))) {
-            consumer.consume(rest.substr(0, kStoredSlice));
-        }
-        expanded = data->size();
-    } else {
+    try {
         try {
-            expanded = inflateInto(*data, consumer, kMaxExpandedEntryBytes);
-        } catch (const ExpansionLimitExceeded&) {
-            throw ImportError(kEntryTooLargeText);
-        } catch (const InflateFormatError&) {
-            throw ImportError(kDamagedPartText);
+            if (entry.method == kMethodStored) {
+                // In slices like an expanded entry, so the consumer never holds
+                // the whole part at once either.
+                for (std::string_view rest = *data; !rest.empty();
+                     rest.remove_prefix(std::min(rest.size(), kStoredSlice))) {
+                    target.consume(rest.substr(0, kStoredSlice));
+                }
+                expanded = data->size();
+            } else {
+                expanded = inflateInto(*data, target, kMaxExpandedEntryBytes);
+            }
+        } catch (...) {
+            if (thread) thread->finish();
+            throw;
         }
+        if (thread) thread->finish();
+    } catch (const ExpansionLimitExceeded&) {
+        throw ImportError(kEntryTooLargeText);
+    } catch (const InflateFormatError&) {
+        throw ImportError(kDamagedPartText);
     }
     countExtracted(expanded);
     return true;

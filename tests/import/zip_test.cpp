@@ -404,6 +404,66 @@ TEST(ZipArchiveTest, ExtractionTotalCoversRepeatedAndSeparateReads) {
     EXPECT_THROW(repeated.readEntry("a"), ImportError);
 }
 
+// Keeps what it is given, and fails on its `failAt`-th chunk when asked to.
+class RecordingConsumer final : public ChunkConsumer {
+public:
+    explicit RecordingConsumer(std::size_t failAt = 0) : failAt_(failAt) {}
+    void consume(std::string_view chunk) override {
+        if (++chunks == failAt_) throw ImportError("the consumer's own failure");
+        received.append(chunk);
+    }
+    std::string received;
+    std::size_t chunks = 0;
+
+private:
+    std::size_t failAt_;
+};
+
+// Large entries are expanded and consumed on two threads: the consumer must
+// get every byte in order, and when both sides fail, the failure a reader
+// would meet first without the second thread.
+TEST(ZipArchiveTest, StreamedEntriesAsTheConsumerWouldReadThemInOneThread) {
+    std::string text;
+    std::mt19937 random(7);
+    while (text.size() < (9u << 20)) text += "<c r=\"A" + std::to_string(random() % 100000) + "\"><v>x</v></c>";
+    const std::string huge(40u << 20, 'z');
+    ZipWriter w;
+    w.add("text.xml", text, ZipWriter::Deflate);
+    w.add("stored.xml", text, ZipWriter::Store);
+    // Declared large enough for the second thread, expanding past the limit.
+    w.add("huge.xml", huge, ZipWriter::Deflate, opts([](Options& o) { o.uncompressedSize = 3u << 20; }));
+    const std::string bytes = w.finish();
+
+    for (const char* name : {"text.xml", "stored.xml"}) {
+        ZipArchive archive(bytes);
+        RecordingConsumer whole;
+        ASSERT_TRUE(archive.streamEntry(name, whole));
+        EXPECT_EQ(whole.received, text) << name;
+        EXPECT_GT(whole.chunks, 4u) << name;
+
+        RecordingConsumer failing(3);
+        try {
+            archive.streamEntry(name, failing);
+            ADD_FAILURE() << name << ": the consumer's failure was lost";
+        } catch (const ImportError& e) {
+            EXPECT_STREQ(e.what(), "the consumer's own failure") << name;
+        }
+        EXPECT_EQ(failing.received, text.substr(0, failing.received.size())) << name;
+    }
+
+    const auto failureOf = [&](RecordingConsumer consumer) -> std::string {
+        try {
+            ZipArchive archive(bytes);
+            archive.streamEntry("huge.xml", consumer);
+            return "";
+        } catch (const ImportError& e) {
+            return e.what();
+        }
+    };
+    EXPECT_EQ(failureOf(RecordingConsumer()), kEntryTooLarge);
+    EXPECT_EQ(failureOf(RecordingConsumer(2)), "the consumer's own failure");
+}
+
 TEST(ZipArchiveTest, ReadsArchivesThatPythonWrites) {
     // An independent writer: Python's zipfile, when Python is at hand.
     const std::string dir = ::testing::TempDir();
