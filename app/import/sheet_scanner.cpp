@@ -207,14 +207,7 @@ SheetEvent SheetScanner::next() {
 
 SheetScanner::Step SheetScanner::readToken() {
     char* s = text_.data() + pos_;
-    if (*s == '<') {
-        if (reporting_ && ((place_ == Place::row && s[1] == 'c' && readPlainCell(s)) ||
-                           (place_ == Place::sheet && items_ == Items::sharedStrings && s[1] == 's' && depth() > 0 &&
-                            readPlainEntry(s)))) {
-            return Step::event;
-        }
-        return readMarkup(s);
-    }
+    if (*s == '<') return readPlainItem(s) ? Step::event : readMarkup(s);
     if (*s == '\0') return final_ ? endOfText() : Step::needText;
     return readText(s);
 }
@@ -444,14 +437,23 @@ SheetScanner::Step SheetScanner::readExclamation(const char* s) {
     return Step::malformed;
 }
 
+bool SheetScanner::readPlainItem(const char* s) {
+    if (!reporting_) return false;
+    if (place_ == Place::row) return s[1] == 'c' && readPlainCell(s);
+    // An si standing alone would be the root, which the element by element
+    // path counts.
+    return place_ == Place::sheet && items_ == Items::sharedStrings && depth() > 0 && readPlainEntry(s);
+}
+
 // Nearly every cell a spreadsheet program writes has one of three shapes:
 //   <c ATTRIBUTES/>   <c ATTRIBUTES></c>   <c ATTRIBUTES><v>TEXT</v></c>
 // where ATTRIBUTES are some of r, t and s, each once, after one space, in
-// double quotes. Where the text holds none of that and no byte that reading
-// rewrites, the cell reads here in one pass with the same result the element
-// by element path gives; anything else, including a cell cut off by the end
-// of the text added so far (whose U+0000 matches no expected byte), goes that
-// path from the same '<'. Nothing is changed before the whole cell matched.
+// double quotes. A cell of that shape whose values and text hold no '<' and
+// nothing that reading rewrites (a reference, a tab or a line end) reads here
+// in one pass, with the result the element by element path gives. Any other
+// cell, including one cut off by the end of the text added so far (whose
+// U+0000 matches no expected byte), goes that path from the same '<'.
+// Nothing is changed before the whole cell has matched.
 bool SheetScanner::readPlainCell(const char* s) {
     const char* p = s + 2;
     std::string_view values[3];  // r, t, s

@@ -95,8 +95,9 @@ private:
     enum class Step { done, event, needText, malformed };
 
     Step readToken();
-    // A cell of the usual shape read whole; false, having changed nothing,
-    // for any other.
+    // A cell (or shared-string entry) of the usual shape, read whole when
+    // one is due; false, having changed nothing, for anything else.
+    bool readPlainItem(const char* s);
     bool readPlainCell(const char* s);
     bool readPlainEntry(const char* s);
     Step readText(const char* s);
