@@ -46,8 +46,9 @@ constexpr std::uint16_t kMethodDeflated = 8;
 // A stored entry is handed to a consumer in pieces of this size.
 constexpr std::size_t kStoredSlice = 1'048'576;
 
-// From this declared size on, an entry is expanded on one thread and read
-// on another; below it a thread costs more than the overlap saves.
+// From this declared size on, a deflated entry is expanded on one thread and
+// read on another; below it a thread costs more than the overlap saves. A
+// stored entry has no expanding to overlap: it is read on the caller's thread.
 constexpr std::size_t kOverlappedFrom = 2 * kStoredSlice;
 
 // Hands each chunk on to a consumer running on a thread of its own, so that
@@ -280,7 +281,7 @@ bool ZipArchive::streamEntry(const std::string& name, ChunkConsumer& consumer) {
     if (!data) return false;
     consumer.expect(entry.declaredSize);
     std::optional<ConsumerThread> thread;
-    if (entry.declaredSize >= kOverlappedFrom) thread.emplace(consumer);
+    if (entry.method == kMethodDeflated && entry.declaredSize >= kOverlappedFrom) thread.emplace(consumer);
     ChunkConsumer& target = thread ? static_cast<ChunkConsumer&>(*thread) : consumer;
     std::size_t expanded = 0;
     try {

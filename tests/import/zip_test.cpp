@@ -419,7 +419,8 @@ private:
     std::size_t failAt_;
 };
 
-// Large entries are expanded and consumed on two threads: the consumer must
+// Large deflated entries are expanded and consumed on two threads, stored
+// ones on one: either way the consumer must
 // get every byte in order, and when both sides fail, the failure a reader
 // would meet first without the second thread.
 TEST(ZipArchiveTest, StreamedEntriesAsTheConsumerWouldReadThemInOneThread) {
