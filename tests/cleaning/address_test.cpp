@@ -1,7 +1,9 @@
 #include "cleaning/address.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
+#include <random>
 #include <string>
 
 namespace tarnwick {
@@ -27,6 +29,14 @@ TEST(CandidateAddress, Table) {
         {"ana\u2003lima@x.io", "ana\u2003lima@x.io", "analima@x.io"},
         {"ana\u0085lima@x.io", "ana\u0085lima@x.io", "ana\u0085lima@x.io"},  // NEL is kept inside
         {"\u00c9lise@x.io", "\u00c9lise@x.io", "\u00e9lise@x.io"},
+        // The prefix is looked for before anything is dropped.
+        {"\"MAILTO:ana@x.io\"", "\"MAILTO:ana@x.io\"", "mailto:ana@x.io"},
+        {"MailTo:<Ana@X.IO>", "MailTo:<Ana@X.IO>", "ana@x.io"},
+        {"mailto", "mailto", "mailto"},
+        {"ANA\v\f\r\n@X.IO", "ANA\v\f\r\n@X.IO", "ana@x.io"},
+        {std::string("ana\0@x.io", 9), std::string("ana\0@x.io", 9), std::string("ana\0@x.io", 9)},
+        {"ANA\u00a0B@X.IO", "ANA\u00a0B@X.IO", "anab@x.io"},
+        {"MAILTO:\u00c9@X.IO", "MAILTO:\u00c9@X.IO", "\u00e9@x.io"},
     };
     for (const auto& c : cases) {
         const Candidate got = candidateAddress(c.cell);
@@ -68,6 +78,39 @@ TEST(WellFormed, Table) {
         {std::string(1'000'000, 'a') + "@x.io", true},
     };
     for (const auto& c : cases) EXPECT_EQ(isWellFormed(c.address), c.ok) << c.address.substr(0, 80);
+}
+
+// The rule as a regular expression, which is how it is usually written down;
+// the checker must agree with it on any text whatever.
+TEST(WellFormed, AgreesWithThePatternOnGeneratedTexts) {
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    const RE2 pattern(
+        "^[a-z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
+        "(?:\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)*\\.[a-z]{2,24}$",
+        options);
+    ASSERT_TRUE(pattern.ok());
+    const auto expected = [&](const std::string& s) {
+        return !s.empty() && s.find("..") == std::string::npos && RE2::FullMatch(s, pattern);
+    };
+    // Texts built from pieces near the rule's edges: labels around 63, top
+    // level domains around 2 and 24, every kind of byte next to "@" and ".".
+    const std::string pieces[] = {"a", "z", "0", "9", "-", ".", "@", "+", "_", "A", "Z", "~", "!", "`", "{",
+                                  " ", "\n", std::string(1, '\0'), "\xc3\xa9", "\xff", "com", "io", "x",
+                                  std::string(61, 'b'), std::string(62, 'c'), std::string(23, 'd'),
+                                  std::string(24, 'e'), "-x", "x-", "1a", "ab", "@x.io", ".co.uk"};
+    std::mt19937 random(20261217);
+    std::size_t agreedTrue = 0;
+    for (int n = 0; n < 200'000; ++n) {
+        std::string s;
+        const int count = 1 + static_cast<int>(random() % 9);
+        for (int i = 0; i < count; ++i) s += pieces[random() % std::size(pieces)];
+        const bool want = expected(s);
+        agreedTrue += want ? 1 : 0;
+        ASSERT_EQ(isWellFormed(s), want) << '"' << s << '"';
+    }
+    // The generator reaches the accepting side often enough to mean something.
+    EXPECT_GT(agreedTrue, 1000U);
 }
 
 TEST(SplitAddress, AtTheFirstAt) {
