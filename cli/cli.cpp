@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -263,28 +264,34 @@ void tableJson(JsonWriter& json, const ResultTable& t) {
 }
 
 // Writes beside the target and renames, so a failed write never leaves a
-// half-written file under the final name.
-void writeFileAtomically(const fs::path& path, const std::string& bytes) {
+// half-written file under the final name. `produce` hands the text over in
+// pieces, so a large file is never held whole.
+void writeFileAtomically(const fs::path& path, const std::function<void(const TextSink&)>& produce) {
     fs::path temp = path;
     temp.replace_filename(pathFromUtf8("." + utf8FromPath(path.filename()) + ".part"));
+    const auto fail = [&](const std::string& reason) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw ImportError("Could not write " + utf8FromPath(path) + ": " + reason + ".");
+    };
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (f) f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (f) f.flush();
-        if (!f) {
-            const std::string reason = std::strerror(errno);
+        try {
+            produce([&f](std::string_view piece) {
+                if (f) f.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+        } catch (...) {
+            f.close();
             std::error_code ignored;
             fs::remove(temp, ignored);
-            throw ImportError("Could not write " + utf8FromPath(path) + ": " + reason + ".");
+            throw;
         }
+        if (f) f.flush();
+        if (!f) fail(std::strerror(errno));
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw ImportError("Could not write " + utf8FromPath(path) + ": " + ec.message() + ".");
-    }
+    if (ec) fail(ec.message());
 }
 
 std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir) {
@@ -292,15 +299,17 @@ std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& ou
     const fs::path folder = pathFromUtf8(dir);
     fs::create_directories(folder, ec);
     if (ec) throw ImportError("Could not create the folder " + dir + ": " + ec.message() + ".");
-    // One file's text at a time: each is written before the next is made.
+    // One file at a time, each written as it is made.
     std::vector<std::string> written;
-    const auto write = [&](const std::string& name, const std::string& bytes) {
+    const auto write = [&](const std::string& name, const std::function<void(const TextSink&)>& produce) {
         const fs::path path = folder / pathFromUtf8(name);
-        writeFileAtomically(path, bytes);
+        writeFileAtomically(path, produce);
         written.push_back(utf8FromPath(path));
     };
-    for (const auto& table : outcome.tables) write(suggestedCsvName(spec.id, table.title), tableToCsv(table));
-    write(kReportFileName, buildReport(outcome));
+    for (const auto& table : outcome.tables) {
+        write(suggestedCsvName(spec.id, table.title), [&table](const TextSink& sink) { writeTableCsv(table, sink); });
+    }
+    write(kReportFileName, [&outcome](const TextSink& sink) { sink(buildReport(outcome)); });
     return written;
 }
 

@@ -7,11 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TARNWICK_SSE2 1
-#endif
-
+#include "core/byte_scan.h"
 #include "core/memory.h"
 #include "core/text.h"
 #include "import/workbook.h"
@@ -83,23 +79,7 @@ std::string_view decodeCsvView(std::string_view bytes, std::string& storage) {
 
 // The first quote, line feed or delimiter at or after `p`, or `end`.
 const char* findSpecial(const char* p, const char* end, char delimiter) {
-#ifdef TARNWICK_SSE2
-    // Sixteen bytes per step: fields of addresses and names are short, but
-    // notes columns and quoted text are not.
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i delim = _mm_set1_epi8(delimiter);
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_cmpeq_epi8(v, delim));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '"' && *p != '\n' && *p != delimiter) ++p;
-    return p;
+    return findAnyOf(p, end, {'"', '\n', delimiter, delimiter});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "outputs/csv_export.h"
 
+#include "core/byte_scan.h"
 #include "core/memory.h"
 #include "core/text.h"
 
@@ -18,13 +19,8 @@ void appendCsvCell(std::string_view text, std::string& out) {
         guard = first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
     }
     // The guard's quote never needs quoting itself.
-    bool quoted = false;
-    for (const char c : text) {
-        if (c == '"' || c == ',' || c == '\n' || c == '\r') {
-            quoted = true;
-            break;
-        }
-    }
+    const char* const end = text.data() + text.size();
+    const bool quoted = findAnyOf(text.data(), end, {'"', ',', '\n', '\r'}) != end;
     if (quoted) out.push_back('"');
     if (guard) out.push_back('\'');
     if (!quoted) {
@@ -44,13 +40,11 @@ void appendCsvCell(std::string_view text, std::string& out) {
     out.push_back('"');
 }
 
-std::string tableToCsv(const ResultTable& table) {
-    std::string out;
-    // Every cell's text, a separator each and room for some quoting: the
-    // text is built without growing, which would copy it again and again.
-    const std::size_t cells = (table.rows.rows() + 1) * table.headers.size();
-    out.reserve(table.rows.textBytes() + cells * 2 + cells / 8 + 64);
-    adviseHugePages(out.data(), out.capacity());
+namespace {
+
+// Appends the header and every row to `out`. With a sink, `out` is handed
+// over and emptied whenever it holds `flushAt` bytes or more, and at the end.
+void appendTableCsv(const ResultTable& table, std::string& out, std::size_t flushAt, const TextSink* sink) {
     const auto record = [&out](std::size_t count, auto&& cellAt) {
         for (std::size_t c = 0; c < count; ++c) {
             if (c > 0) out.push_back(',');
@@ -61,8 +55,37 @@ std::string tableToCsv(const ResultTable& table) {
     record(table.headers.size(), [&](std::size_t c) { return std::string_view(table.headers[c]); });
     for (std::size_t r = 0; r < table.rows.rows(); ++r) {
         record(table.rows.columns(), [&](std::size_t c) { return table.rows.cell(r, c); });
+        if (sink != nullptr && out.size() >= flushAt) {
+            (*sink)(out);
+            out.clear();
+        }
     }
+    if (sink != nullptr && !out.empty()) {
+        (*sink)(out);
+        out.clear();
+    }
+}
+
+}  // namespace
+
+std::string tableToCsv(const ResultTable& table) {
+    std::string out;
+    // Every cell's text, a separator each and room for some quoting: the
+    // text is built without growing, which would copy it again and again.
+    const std::size_t cells = (table.rows.rows() + 1) * table.headers.size();
+    out.reserve(table.rows.textBytes() + cells * 2 + cells / 8 + 64);
+    adviseHugePages(out.data(), out.capacity());
+    appendTableCsv(table, out, 0, nullptr);
     return out;
+}
+
+void writeTableCsv(const ResultTable& table, const TextSink& sink) {
+    // One buffer used again for each piece: a file's worth of text is never
+    // held at once, so a large table costs no fresh memory to write.
+    constexpr std::size_t kPiece = std::size_t{256} << 10;
+    std::string piece;
+    piece.reserve(kPiece + kPiece / 4);
+    appendTableCsv(table, piece, kPiece, &sink);
 }
 
 std::string fileSlug(std::string_view title) {

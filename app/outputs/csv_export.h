@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ void appendCsvCell(std::string_view text, std::string& out);
 
 // Headers and every row, each record ended by CRLF; row severities are not written.
 std::string tableToCsv(const ResultTable& table);
+// The same text in pieces, handed to `sink` in order; together they are
+// tableToCsv's text. An exception from `sink` ends the writing.
+using TextSink = std::function<void(std::string_view piece)>;
+void writeTableCsv(const ResultTable& table, const TextSink& sink);
 
 // "Typos corrected" -> "typos-corrected".
 std::string fileSlug(std::string_view title);
