@@ -248,7 +248,7 @@ void tableJson(JsonWriter& json, const ResultTable& t) {
     json.beginArray();
     for (std::size_t r = 0; r < t.rows.rows(); ++r) {
         json.beginArray();
-        for (std::size_t c = 0; c < t.rows.columns(); ++c) json.value(t.rows.cell(r, c));
+        t.rows.forEachCell(r, [&json](std::string_view text) { json.value(text); });
         json.endArray();
     }
     json.endArray();
@@ -450,13 +450,13 @@ int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
         textArray(json, table.columnKeys);
         json.key("rows");
         json.beginArray();
-        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+        for (std::size_t r = 0, rows = table.rowCount(); r < rows; ++r) {
             json.beginObject();
             json.key("rowNumber");
             json.value(ParsedTable::rowNumber(r));
             json.key("values");
             json.beginArray();
-            for (std::size_t c = 0; c < table.columnKeys.size(); ++c) json.value(table.cell(r, c));
+            table.cells.forEachCell(r, [&json](std::string_view text) { json.value(text); });
             json.endArray();
             json.endObject();
         }

@@ -33,16 +33,17 @@ constexpr std::array<char, 128> makeEscapes() {
 constexpr std::array<char, 128> kEscapes = makeEscapes();
 
 bool isPlain(unsigned char c) { return c < 0x80 && kEscapes[c] == 0; }
+bool needsEscape(unsigned char c) { return c < 0x80 && kEscapes[c] != 0; }
 
-// Whether any of eight bytes needs a look: below 0x20 (top three bits
-// clear), from 0x80 on (top bit set), the quote or the backslash. The
-// zero-byte test can flag a byte after a real hit, never without one.
-bool needsLook(std::uint64_t v) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Whether any of eight bytes must be escaped: below 0x20 (top three bits
+// clear), the quote or the backslash. The zero-byte test can flag a byte
+// after a real hit, never without one.
+bool needsEscape(std::uint64_t v) {
     const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    return (zeroBytes(v & 0xE0E0E0E0E0E0E0E0ULL) | (v & kHighs) | zeroBytes(v ^ (kOnes * '"')) |
-            zeroBytes(v ^ (kOnes * '\\'))) != 0;
+    return (zeroBytes(v & 0xE0E0E0E0E0E0E0E0ULL) | zeroBytes(v ^ (kOnes * '"')) | zeroBytes(v ^ (kOnes * '\\'))) != 0;
 }
 
 std::uint64_t load8(const char* p) {
@@ -57,44 +58,21 @@ JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(new char[kBufferB
 
 JsonWriter::~JsonWriter() { flush(); }
 
-void JsonWriter::beginObject() {
-    beginValue();
-    put('{');
-    filled_.push_back(0);
-}
-
-void JsonWriter::endObject() {
-    const bool filled = filled_.back() != 0;
-    filled_.pop_back();
-    if (filled) closeLine();
-    put('}');
-}
-
-void JsonWriter::beginArray() {
-    beginValue();
-    put('[');
-    filled_.push_back(0);
-}
-
-void JsonWriter::endArray() {
-    const bool filled = filled_.back() != 0;
-    filled_.pop_back();
-    if (filled) closeLine();
-    put(']');
-}
-
 void JsonWriter::key(std::string_view name) {
     nextLine();
     if (!putPlainString(name)) putString(name);
-    put(": ", 2);
+    char* const out = room(2);
+    out[0] = ':';
+    out[1] = ' ';
+    used_ += 2;
     afterKey_ = true;
 }
 
 void JsonWriter::value(std::uint64_t number) {
     beginValue();
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    put(digits, static_cast<std::size_t>(result.ptr - digits));
+    constexpr std::size_t kMostDigits = 20;
+    char* const out = room(kMostDigits);
+    used_ += static_cast<std::size_t>(std::to_chars(out, out + kMostDigits, number).ptr - out);
 }
 
 void JsonWriter::null() {
@@ -114,8 +92,15 @@ void JsonWriter::deepLine(const char* start, std::size_t width) {
 }
 
 void JsonWriter::closeLine() {
-    put('\n');
-    putSpaces(filled_.size() * kIndentStep);
+    const std::size_t width = filled_.size() * kIndentStep;
+    if (width > kMostSpaces) {
+        put('\n');
+        putSpaces(width);
+        return;
+    }
+    // As in nextLine(): the line feed and indent in one copy of fixed size.
+    std::memcpy(room(1 + width), kLine + 1, kLineBytes - 1);
+    used_ += 1 + width;
 }
 
 void JsonWriter::putSpaces(std::size_t width) {
@@ -135,29 +120,31 @@ void JsonWriter::put(const char* data, std::size_t size) {
     used_ += size;
 }
 
-void JsonWriter::put(char c) {
-    if (used_ == kBufferBytes) flush();
-    buffer_[used_++] = c;
-}
-
 bool JsonWriter::putPlainString(std::string_view text) {
     const std::size_t n = text.size();
     if (n > kBufferBytes / 2) return false;
     char* const out = room(n + 2) + 1;
     const char* const in = text.data();
+    // Bytes from 0x80 on are copied too, and the text is checked as UTF-8
+    // once at the end: names in most languages then take this path.
+    bool high = false;
 #ifdef TARNWICK_SSE2
     if (n >= 16) {
         // Sixteen bytes at a time, the last sixteen overlapping the ones
-        // before. Bytes below 0x20 and from 0x80 on are both below 0x20 when
-        // compared as signed numbers.
+        // before. Compared as signed numbers, bytes from 0x80 on are below
+        // 0x20 too, so they are set apart by their sign.
         const __m128i space = _mm_set1_epi8(0x20);
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i zero = _mm_setzero_si128();
+        __m128i highs = zero;
         const auto copyBlock = [&](std::size_t at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-            const __m128i special = _mm_or_si128(
-                _mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+            const __m128i control = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, space));
+            const __m128i special =
+                _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
             if (_mm_movemask_epi8(special) != 0) return false;
+            highs = _mm_or_si128(highs, v);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
             return true;
         };
@@ -166,35 +153,45 @@ bool JsonWriter::putPlainString(std::string_view text) {
             if (!copyBlock(i)) return false;
         }
         if (i < n && !copyBlock(n - 16)) return false;
+        high = _mm_movemask_epi8(highs) != 0;
     } else
 #endif
     if (n >= 8) {
         // Eight bytes at a time, the last eight overlapping the ones before.
+        std::uint64_t highs = 0;
         std::size_t i = 0;
         for (; i + 8 <= n; i += 8) {
             const std::uint64_t v = load8(in + i);
-            if (needsLook(v)) return false;
+            if (needsEscape(v)) return false;
+            highs |= v;
             std::memcpy(out + i, &v, 8);
         }
         if (i < n) {
             const std::uint64_t v = load8(in + n - 8);
-            if (needsLook(v)) return false;
+            if (needsEscape(v)) return false;
+            highs |= v;
             std::memcpy(out + n - 8, &v, 8);
         }
+        high = (highs & kHighs) != 0;
     } else if (n >= 4) {
         // Two four-byte pieces, overlapping when there are fewer than eight.
-        std::uint32_t low, high;
+        std::uint32_t low, top;
         std::memcpy(&low, in, 4);
-        std::memcpy(&high, in + n - 4, 4);
-        if (needsLook(low | std::uint64_t{high} << 32)) return false;
+        std::memcpy(&top, in + n - 4, 4);
+        const std::uint64_t both = low | std::uint64_t{top} << 32;
+        if (needsEscape(both)) return false;
+        high = (both & kHighs) != 0;
         std::memcpy(out, &low, 4);
-        std::memcpy(out + n - 4, &high, 4);
+        std::memcpy(out + n - 4, &top, 4);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
-            if (!isPlain(static_cast<unsigned char>(in[i]))) return false;
+            const auto c = static_cast<unsigned char>(in[i]);
+            if (needsEscape(c)) return false;
+            high = high || c >= 0x80;
             out[i] = in[i];
         }
     }
+    if (high && !isValidUtf8(text)) return false;
     out[-1] = '"';
     out[n] = '"';
     used_ += n + 2;

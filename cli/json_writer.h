@@ -26,10 +26,10 @@ public:
     JsonWriter& operator=(const JsonWriter&) = delete;
     ~JsonWriter();
 
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
     // The key of the next member of the open object.
     void key(std::string_view name);
     void value(std::string_view text) {
@@ -51,6 +51,17 @@ private:
     static constexpr std::size_t kLineBytes = sizeof kLine - 1;
     static constexpr std::size_t kMostSpaces = kLineBytes - 2;
 
+    void open(char bracket) {
+        beginValue();
+        put(bracket);
+        filled_.push_back(0);
+    }
+    void close(char bracket) {
+        const bool filled = filled_.back() != 0;
+        filled_.pop_back();
+        if (filled) closeLine();
+        put(bracket);
+    }
     // Starts a value: after a key nothing, in an array a new line.
     void beginValue() {
         if (afterKey_) {
@@ -81,7 +92,8 @@ private:
     void closeLine();
     void putSpaces(std::size_t width);
     void putString(std::string_view text);
-    // A string that needs no escape, quoted; false (nothing written) otherwise.
+    // A string that needs no escape and is valid UTF-8, quoted; false
+    // (nothing counted as written) otherwise.
     bool putPlainString(std::string_view text);
     // At least `size` bytes of room, flushing first when needed; the buffer
     // is always followed by slack for word-sized copies that overshoot.
@@ -90,7 +102,10 @@ private:
         return buffer_.get() + used_;
     }
     void put(const char* data, std::size_t size);
-    void put(char c);
+    void put(char c) {
+        if (used_ == kBufferBytes) flush();
+        buffer_[used_++] = c;
+    }
     void flush();
 
     // Invariant: used_ <= the buffer's size (the slack is never counted).

@@ -94,10 +94,27 @@ public:
         }
     }
 
+    // Calls `visit` with the text of each column of `row` in order, the
+    // empty text where nothing is stored: a whole row without a search per
+    // cell.
+    template <class Visit>
+    void forEachCell(std::size_t row, Visit&& visit) const {
+        const GridCell* stored = cells_.data() + rowStarts_[row];
+        const GridCell* const end = cells_.data() + rowStarts_[row + 1];
+        for (std::size_t column = 0; column < columns_; ++column) {
+            if (stored != end && stored->column == column) {
+                visit(text(*stored));
+                ++stored;
+            } else {
+                visit(std::string_view());
+            }
+        }
+    }
+
     std::vector<std::string> rowCopy(std::size_t row) const {
         std::vector<std::string> out;
         out.reserve(columns_);
-        for (std::size_t c = 0; c < columns_; ++c) out.emplace_back(cell(row, c));
+        forEachCell(row, [&out](std::string_view text) { out.emplace_back(text); });
         return out;
     }
 

@@ -49,15 +49,19 @@ TEST(JsonWriter, HostileStringsGiveValidJson) {
             }
         }
     }
-    // Each kind of byte at each place of a longer text, where the writer
-    // looks at 16 or 8 bytes at a time.
+    // Each kind of byte at each place of longer texts, where the writer
+    // looks at 16, 8 or 4 bytes at a time.
     for (const std::string& special : {std::string(1, '\0'), std::string("\x1F"), std::string("\""), std::string("\\"),
                                       std::string("\x7F"), std::string("\x80"), std::string("\xC3\xA9"),
                                       std::string("\xE2\x82"), std::string("\xFF")}) {
-        for (std::size_t at = 0; at <= 40; ++at) {
-            std::string text(40, 'a');
-            text.insert(at, special);
-            texts.push_back(text);
+        for (const std::size_t length : {3, 6, 11, 17, 40}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string text(length, 'a');
+                text.insert(at, special);
+                texts.push_back(text);
+                // A valid two-byte character elsewhere in the same text.
+                texts.push_back(text + "\xC3\xA9");
+            }
         }
     }
     texts.push_back(std::string("null\0inside", 11));
