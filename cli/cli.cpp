@@ -364,7 +364,7 @@ int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
         json.key("options");
         json.beginObject();
         for (const char* option : {texts::kEmailOption, texts::kNameOption, texts::kTyposOption, texts::kRolesOption}) {
-            json.key(option);
+            json.keyText(option);
             json.value(controller.value(option));
         }
         json.endObject();
@@ -490,7 +490,7 @@ int commandRules(const Arguments& a, std::ostream& out) {
         json.key("typoDomains");
         json.beginObject();
         for (const auto& [wrong, right] : kTypoDomains) {
-            json.key(wrong);
+            json.keyText(wrong);
             json.value(right);
         }
         json.endObject();

@@ -58,7 +58,7 @@ JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(new char[kBufferB
 
 JsonWriter::~JsonWriter() { flush(); }
 
-void JsonWriter::key(std::string_view name) {
+void JsonWriter::keyText(std::string_view name) {
     nextLine();
     if (!putPlainString(name)) putString(name);
     char* const out = room(2);

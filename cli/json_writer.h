@@ -21,6 +21,19 @@ namespace tarnwick::cli {
 // U+007F and all other characters included, is written as it is.
 class JsonWriter {
 public:
+    // A member name given in the program's text, checked when the program
+    // is built to need no escape, so that writing it is one copy.
+    struct PlainName {
+        template <std::size_t N>
+        consteval PlainName(const char (&name)[N]) : text(name, N - 1) {
+            for (const char c : text) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') throw "a name to escape is given as keyText()";
+            }
+        }
+        std::string_view text;
+    };
+
     explicit JsonWriter(std::ostream& out);
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
@@ -31,7 +44,18 @@ public:
     void beginArray() { open('['); }
     void endArray() { close(']'); }
     // The key of the next member of the open object.
-    void key(std::string_view name);
+    void key(PlainName name) {
+        nextLine();
+        const std::size_t n = name.text.size();
+        char* const out = room(n + 4);
+        out[0] = '"';
+        std::memcpy(out + 1, name.text.data(), n);
+        std::memcpy(out + 1 + n, "\": ", 3);
+        used_ += n + 4;
+        afterKey_ = true;
+    }
+    // The same for a name known only when running, escaped as needed.
+    void keyText(std::string_view name);
     void value(std::string_view text) {
         beginValue();
         if (!putPlainString(text)) putString(text);

@@ -109,7 +109,7 @@ TEST(JsonWriter, LayoutOfNestedObjectsAndArrays) {
         json.endArray();
         json.endArray();
         json.endArray();
-        json.key("\"odd\nkey\"");
+        json.keyText("\"odd\nkey\"");
         json.value(std::uint64_t{18'446'744'073'709'551'615ULL});
         json.endObject();
         json.finish();
