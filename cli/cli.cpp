@@ -22,6 +22,7 @@
 #include "outputs/csv_export.h"
 #include "outputs/report.h"
 #include "json_writer.h"
+#include "table_json.h"
 
 namespace tarnwick::cli {
 
@@ -450,16 +451,7 @@ int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
         textArray(json, table.columnKeys);
         json.key("rows");
         json.beginArray();
-        for (std::size_t r = 0, rows = table.rowCount(); r < rows; ++r) {
-            json.beginObject();
-            json.key("rowNumber");
-            json.value(ParsedTable::rowNumber(r));
-            json.key("values");
-            json.beginArray();
-            table.cells.forEachCell(r, [&json](std::string_view text) { json.value(text); });
-            json.endArray();
-            json.endObject();
-        }
+        rowsJson(json, table, kRowsPerBlock);
         json.endArray();
         json.key("picked");
         json.beginObject();

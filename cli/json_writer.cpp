@@ -54,7 +54,10 @@ std::uint64_t load8(const char* p) {
 
 }  // namespace
 
-JsonWriter::JsonWriter(std::ostream& out) : out_(out), buffer_(new char[kBufferBytes + kSlack]) {}
+JsonWriter::JsonWriter(std::ostream& out) : out_(&out), buffer_(new char[kBufferBytes + kSlack]) {}
+
+JsonWriter::JsonWriter(std::string& text, std::size_t levels)
+    : text_(&text), buffer_(new char[kBufferBytes + kSlack]), filled_(levels, 1) {}
 
 JsonWriter::~JsonWriter() { flush(); }
 
@@ -83,7 +86,7 @@ void JsonWriter::null() {
 void JsonWriter::finish() {
     put('\n');
     flush();
-    out_.flush();
+    if (out_ != nullptr) out_->flush();
 }
 
 void JsonWriter::deepLine(const char* start, std::size_t width) {
@@ -112,7 +115,7 @@ void JsonWriter::put(const char* data, std::size_t size) {
     if (size > kBufferBytes - used_) {
         flush();
         if (size > kBufferBytes) {
-            out_.write(data, static_cast<std::streamsize>(size));
+            write(data, size);
             return;
         }
     }
@@ -229,9 +232,14 @@ void JsonWriter::putString(std::string_view text) {
     put('"');
 }
 
+void JsonWriter::write(const char* data, std::size_t size) {
+    if (out_ != nullptr) out_->write(data, static_cast<std::streamsize>(size));
+    else text_->append(data, size);
+}
+
 void JsonWriter::flush() {
     if (used_ == 0) return;
-    out_.write(buffer_.get(), static_cast<std::streamsize>(used_));
+    write(buffer_.get(), used_);
     used_ = 0;
 }
 

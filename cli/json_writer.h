@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     };
 
     explicit JsonWriter(std::ostream& out);
+    // A writer whose bytes are appended to `text`, continuing inside
+    // `levels` open objects or arrays that already have entries: the part of
+    // a document it writes is what a writer of the whole would write there.
+    JsonWriter(std::string& text, std::size_t levels);
     JsonWriter(const JsonWriter&) = delete;
     JsonWriter& operator=(const JsonWriter&) = delete;
     ~JsonWriter();
@@ -63,6 +68,8 @@ public:
     void value(const char* text) { value(std::string_view(text)); }
     void value(std::uint64_t number);
     void null();
+    // Bytes that another writer wrote for this place, as they stand.
+    void raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
     // Ends the document with a line feed and hands everything to the stream.
     void finish();
 
@@ -131,9 +138,12 @@ private:
         buffer_[used_++] = c;
     }
     void flush();
+    void write(const char* data, std::size_t size);
 
     // Invariant: used_ <= the buffer's size (the slack is never counted).
-    std::ostream& out_;
+    // Exactly one of the two is set.
+    std::ostream* out_ = nullptr;
+    std::string* text_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     // One entry per open object or array: 1 once it has an entry.
