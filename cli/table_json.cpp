@@ -1,11 +1,9 @@
 #include "table_json.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "core/block_pipeline.h"
 
 namespace tarnwick::cli {
 
@@ -36,49 +34,6 @@ void formatBlock(const ParsedTable& table, std::size_t blockRows, std::size_t k,
     rowRangeJson(part, table, first, std::min(table.rowCount(), first + blockRows));
 }
 
-// Hands blocks from the second thread to this one, one at a time.
-class Handover {
-public:
-    // The second thread: waits until the last block was taken; false when
-    // this thread stopped waiting for blocks.
-    bool give(std::string& block) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !full_ || stopped_; });
-        if (stopped_) return false;
-        slot_.swap(block);
-        full_ = true;
-        changed_.notify_all();
-        return true;
-    }
-    void fail(std::exception_ptr failure) {
-        std::lock_guard lock(mutex_);
-        failure_ = failure;
-        changed_.notify_all();
-    }
-    // This thread: the next block, or the second thread's failure rethrown.
-    void take(std::string& block) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return full_ || failure_; });
-        if (!full_) std::rethrow_exception(failure_);
-        block.swap(slot_);
-        full_ = false;
-        changed_.notify_all();
-    }
-    void stop() {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string slot_;
-    bool full_ = false;
-    bool stopped_ = false;
-    std::exception_ptr failure_;
-};
-
 }  // namespace
 
 void rowsJson(JsonWriter& json, const ParsedTable& table, std::size_t blockRows) {
@@ -93,38 +48,16 @@ void rowsJson(JsonWriter& json, const ParsedTable& table, std::size_t blockRows)
         return;
     }
     const std::size_t blocks = (rows - 1 + blockRows - 1) / blockRows;
-    Handover handover;
-    // The second thread formats the odd blocks; this one writes the even
-    // ones itself and the odd ones as they come, in order.
-    std::thread second([&] {
-        try {
-            std::string block;
-            for (std::size_t k = 1; k < blocks; k += 2) {
-                formatBlock(table, blockRows, k, block);
-                if (!handover.give(block)) return;
-            }
-        } catch (...) {
-            handover.fail(std::current_exception());
-        }
-    });
-    // Whatever happens here, the second thread is stopped and joined.
-    struct Joiner {
-        Handover& handover;
-        std::thread& thread;
-        ~Joiner() {
-            handover.stop();
-            thread.join();
-        }
-    } joiner{handover, second};
-    std::string theirs;
-    for (std::size_t k = 0; k < blocks; k += 2) {
-        const std::size_t first = 1 + k * blockRows;
-        rowRangeJson(json, table, first, std::min(rows, first + blockRows));
-        if (k + 1 < blocks) {
-            handover.take(theirs);
-            json.raw(theirs);
-        }
-    }
+    // The second thread formats every other block; this one writes the
+    // rest itself and the formatted ones as they come, in order.
+    runBlocksInOrder<std::string>(
+        blocks, 2,
+        [&](std::size_t k) {
+            const std::size_t first = 1 + k * blockRows;
+            rowRangeJson(json, table, first, std::min(rows, first + blockRows));
+        },
+        [&](std::size_t k, std::string& text) { formatBlock(table, blockRows, k, text); },
+        [&](std::size_t, std::string& text) { json.raw(text); });
 }
 
 }  // namespace tarnwick::cli
