@@ -1,5 +1,6 @@
 #include "cleaning/clean.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "cleaning/address.h"
 #include "cleaning/domains.h"
 #include "cleaning/texts.h"
+#include "core/block_pipeline.h"
 #include "core/memory.h"
 #include "core/text.h"
 
@@ -45,16 +47,14 @@ public:
         adviseHugePages(keys_.data(), keys_.capacity());
     }
 
-    // The hash of `key`. The slot its probe starts at is fetched meanwhile,
-    // so work done before insert() hides the wait for memory, which in a
-    // table of 200,000 keys is most of an insert's cost.
-    std::uint64_t prepare(std::string_view key) const {
-        const std::uint64_t hash = std::hash<std::string_view>{}(key);
-        prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
-        return hash;
+    // Fetches the slot where the probe for a key with this hash starts: work
+    // done before insert() then hides the wait for memory, which in a table
+    // of 200,000 keys is most of an insert's cost.
+    void prefetch(std::uint64_t hash) const {
+        tarnwick::prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
     }
 
-    // The first row stored for `key` (whose hash prepare() gave), and
+    // The first row stored for `key` (whose std::hash is `hash`), and
     // whether it is `row`, stored now.
     std::pair<std::size_t, bool> insert(std::string_view key, std::uint64_t hash, std::size_t row) {
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
@@ -94,6 +94,99 @@ private:
     std::string keys_;
 };
 
+// What one row's address is, found without looking at any other row, so
+// that blocks of rows can be checked on two threads. Whether it repeats an
+// earlier address is left to the collecting pass, which goes in row order.
+struct RowCheck {
+    enum class Kind : std::uint8_t { empty, typoRemoved, invalid, disposable, wellFormed };
+    Kind kind = Kind::empty;
+    bool typoFound = false;  // a known misspelt domain, fixed unless kind is typoRemoved
+    bool role = false;
+    std::string_view trimmed;  // the cell as the user sees it
+    std::string_view name;
+    std::string_view correct;  // the domain a typo becomes
+    // The candidate (with a typo fixed) and its duplicate key, in the
+    // block's text.
+    std::uint32_t address = 0, addressLength = 0, key = 0, keyLength = 0;
+    std::uint64_t keyHash = 0;
+};
+
+struct CheckedRows {
+    std::vector<RowCheck> rows;
+    std::string text;
+    std::string_view at(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(text).substr(offset, length);
+    }
+};
+
+// Checks rows, with buffers used again from row to row.
+class RowChecker {
+public:
+    RowChecker(const ParsedTable& table, std::optional<std::size_t> emailColumn, std::optional<std::size_t> nameColumn,
+               bool fixMode)
+        : table_(table), emailColumn_(emailColumn), nameColumn_(nameColumn), fixMode_(fixMode) {}
+
+    void check(std::size_t first, std::size_t end, CheckedRows& out) {
+        out.rows.clear();
+        out.text.clear();
+        for (std::size_t r = first; r < end; ++r) out.rows.push_back(check(r, out.text));
+    }
+
+private:
+    RowCheck check(std::size_t r, std::string& text) {
+        RowCheck row;
+        const std::string_view cell = emailColumn_ ? table_.cell(r, *emailColumn_) : std::string_view();
+        row.name = nameColumn_ ? trimView(table_.cell(r, *nameColumn_)) : std::string_view();
+        candidateAddress(cell, candidate_);
+        row.trimmed = candidate_.trimmed;
+        if (row.trimmed.empty()) return row;
+        std::string& address = candidate_.address;
+        const std::size_t at = address.find('@');
+        if (at != std::string::npos && at != 0) {
+            if (const auto correct = typoCorrection(domainOf(address))) {
+                row.typoFound = true;
+                row.correct = *correct;
+                if (!fixMode_) {
+                    row.kind = RowCheck::Kind::typoRemoved;
+                    return row;
+                }
+                address.resize(at + 1);
+                address.append(*correct);
+            }
+        }
+        row.address = static_cast<std::uint32_t>(text.size());
+        row.addressLength = static_cast<std::uint32_t>(address.size());
+        text.append(address);
+        if (!isWellFormed(address)) {
+            row.kind = RowCheck::Kind::invalid;
+            return row;
+        }
+        if (isDisposableDomain(domainOf(address))) {
+            row.kind = RowCheck::Kind::disposable;
+            return row;
+        }
+        row.kind = RowCheck::Kind::wellFormed;
+        duplicateKey(address, key_);
+        row.key = static_cast<std::uint32_t>(text.size());
+        row.keyLength = static_cast<std::uint32_t>(key_.size());
+        row.keyHash = std::hash<std::string_view>{}(key_);
+        text.append(key_);
+        row.role = isRoleLocalPart(localPartOf(address));
+        return row;
+    }
+
+    const ParsedTable& table_;
+    const std::optional<std::size_t> emailColumn_, nameColumn_;
+    const bool fixMode_;
+    Candidate candidate_;
+    std::string key_;
+};
+
+// Of every four blocks, the second thread checks three: this thread also
+// collects every row, which costs about as much as checking three blocks in
+// four leaves it.
+constexpr std::size_t kCheckStride = 4;
+
 }  // namespace
 
 std::string texts::typoFixedDetail() {
@@ -109,6 +202,13 @@ std::string listHealth(std::size_t clean, std::size_t rows) {
 }
 
 RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
+    // Large enough that handing a block over costs little, small enough that
+    // a few blocks stay in cache.
+    constexpr std::size_t kRowsPerCheck = 4096;
+    return cleanContactsInBlocks(inputs, options, kRowsPerCheck);
+}
+
+RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& options, std::size_t rowsPerBlock) {
     const auto list = inputs.find(texts::kListInput);
     if (list == inputs.end() || !list->second) throw ToolError(texts::kNeedList);
     const std::string emailKey = optionOr(options, texts::kEmailOption, "");
@@ -138,77 +238,92 @@ RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options) {
     auto& severities = *removedTable.rowSeverities;
     severities.reserve(rows);
 
-    // Buffers used again for every row.
-    std::string reason, key;
-    Candidate candidate;
+    // Collects the checked rows of a block in row order: the one pass that
+    // looks across rows (for duplicates) and the one that fills the tables.
+    std::string reason;
     char digits[24];
     const auto decimal = [&digits](std::size_t n) {
         return std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
     };
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::string_view rowNumber = decimal(ParsedTable::rowNumber(r));
-        const std::string_view cell = emailColumn ? table.cell(r, *emailColumn) : std::string_view();
-        const std::string_view name = nameColumn ? trimView(table.cell(r, *nameColumn)) : std::string_view();
-        candidateAddress(cell, candidate);
-        const auto remove = [&](std::string_view why, Severity severity) {
-            removedTable.rows.appendRow({rowNumber, name, candidate.trimmed, why});
-            severities.push_back(severity);
-        };
-
-        if (candidate.trimmed.empty()) {
-            remove(texts::kReasonNoEmail, Severity::low);
-            ++empty;
-            continue;
-        }
-        std::string& address = candidate.address;
-        const std::size_t at = address.find('@');
-        if (at != std::string::npos && at != 0) {
-            if (const auto correct = typoCorrection(domainOf(address))) {
-                ++typos;
-                if (fixMode) {
-                    address.resize(at + 1);
-                    address.append(*correct);
-                    correctedTable.rows.appendRow({rowNumber, name, candidate.trimmed, address});
-                } else {
-                    reason.assign(texts::kReasonTypoStart).append(*correct).append(texts::kReasonTypoEnd);
-                    remove(reason, Severity::medium);
-                    continue;
-                }
+    // How many rows ahead the index slot of a row's key is fetched, so that
+    // the wait for memory overlaps the rows in between.
+    constexpr std::size_t kPrefetchAhead = 8;
+    const auto collect = [&](std::size_t first, const CheckedRows& block) {
+        const std::size_t count = block.rows.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count && block.rows[i + kPrefetchAhead].kind == RowCheck::Kind::wellFormed) {
+                firstRowOf.prefetch(block.rows[i + kPrefetchAhead].keyHash);
             }
-        }
-        // The duplicate key is only needed after the syntax and domain
-        // checks, but its slot in the index can be on its way meanwhile.
-        duplicateKey(address, key);
-        const std::uint64_t keyHash = firstRowOf.prepare(key);
-        if (!isWellFormed(address)) {
-            remove(texts::kReasonInvalid, Severity::high);
-            ++invalid;
-            continue;
-        }
-        const std::string_view domain = domainOf(address);
-        if (isDisposableDomain(domain)) {
-            remove(texts::kReasonDisposable, Severity::high);
-            ++disposable;
-            continue;
-        }
-        const auto [firstRow, isNew] = firstRowOf.insert(key, keyHash, ParsedTable::rowNumber(r));
-        if (!isNew) {
-            const std::string row = str(firstRow);
-            reason.assign(texts::kReasonDuplicateOf).append(row);
-            remove(reason, Severity::low);
-            ++duplicates;
-            continue;
-        }
-        if (isRoleLocalPart(localPartOf(address))) {
-            ++roles;
-            if (!keepMode) {
-                remove(texts::kReasonRole, Severity::medium);
+            const RowCheck& row = block.rows[i];
+            const std::size_t r = first + i;
+            const std::string_view rowNumber = decimal(ParsedTable::rowNumber(r));
+            const auto remove = [&](std::string_view why, Severity severity) {
+                removedTable.rows.appendRow({rowNumber, row.name, row.trimmed, why});
+                severities.push_back(severity);
+            };
+            if (row.kind == RowCheck::Kind::empty) {
+                remove(texts::kReasonNoEmail, Severity::low);
+                ++empty;
                 continue;
             }
-            cleanTable.rows.appendRow({address, name, domain, texts::kNoteRole});
-            continue;
+            if (row.typoFound) ++typos;
+            if (row.kind == RowCheck::Kind::typoRemoved) {
+                reason.assign(texts::kReasonTypoStart).append(row.correct).append(texts::kReasonTypoEnd);
+                remove(reason, Severity::medium);
+                continue;
+            }
+            const std::string_view address = block.at(row.address, row.addressLength);
+            if (row.typoFound) correctedTable.rows.appendRow({rowNumber, row.name, row.trimmed, address});
+            if (row.kind == RowCheck::Kind::invalid) {
+                remove(texts::kReasonInvalid, Severity::high);
+                ++invalid;
+                continue;
+            }
+            if (row.kind == RowCheck::Kind::disposable) {
+                remove(texts::kReasonDisposable, Severity::high);
+                ++disposable;
+                continue;
+            }
+            const auto [firstRow, isNew] =
+                firstRowOf.insert(block.at(row.key, row.keyLength), row.keyHash, ParsedTable::rowNumber(r));
+            if (!isNew) {
+                const std::string firstNumber = str(firstRow);
+                reason.assign(texts::kReasonDuplicateOf).append(firstNumber);
+                remove(reason, Severity::low);
+                ++duplicates;
+                continue;
+            }
+            if (row.role) {
+                ++roles;
+                if (!keepMode) {
+                    remove(texts::kReasonRole, Severity::medium);
+                    continue;
+                }
+                cleanTable.rows.appendRow({address, row.name, domainOf(address), texts::kNoteRole});
+                continue;
+            }
+            cleanTable.rows.appendRow({address, row.name, domainOf(address), ""});
         }
-        cleanTable.rows.appendRow({address, name, domain, ""});
+    };
+
+    const std::size_t blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
+    const auto blockStart = [rowsPerBlock](std::size_t k) { return k * rowsPerBlock; };
+    const auto blockEnd = [rows, rowsPerBlock](std::size_t k) { return std::min(rows, (k + 1) * rowsPerBlock); };
+    RowChecker checker(table, emailColumn, nameColumn, fixMode);
+    CheckedRows mine;
+    const auto here = [&](std::size_t k) {
+        checker.check(blockStart(k), blockEnd(k), mine);
+        collect(blockStart(k), mine);
+    };
+    if (blocks <= 1) {
+        if (blocks == 1) here(0);
+    } else {
+        // The second thread's checker: the same rules with buffers of its own.
+        RowChecker helper(table, emailColumn, nameColumn, fixMode);
+        runBlocksInOrder<CheckedRows>(
+            blocks, kCheckStride, here,
+            [&](std::size_t k, CheckedRows& block) { helper.check(blockStart(k), blockEnd(k), block); },
+            [&](std::size_t k, const CheckedRows& block) { collect(blockStart(k), block); });
     }
 
     const std::size_t clean = cleanTable.rows.rows();

@@ -157,6 +157,49 @@ TEST(CleanContacts, MissingCellsAndColumns) {
     EXPECT_NE(w.summary.find(", 1 empty. Checks"), std::string::npos);
 }
 
+// Rows are checked in blocks, some on a second thread, and collected in
+// order: duplicates across blocks, every kind of row at every place of a
+// block, and both option modes give what one block gives.
+TEST(CleanContacts, TheSameWhateverTheBlocks) {
+    std::string csv = "email,name\n";
+    const char* const kinds[] = {"user%@x.io", "User.%@Gmail.com", "user%+tag@gmail.com", "", "bad%@@x.io",
+                                 "u%@mailinator.com", "info@x%.io", "u%@gmial.com", "u%@x.io", "Sales@x%.io"};
+    for (int r = 0; r < 700; ++r) {
+        // Every 37th row repeats the row 36 before it, across block borders;
+        // the two Gmail spellings of each group of ten are one address.
+        const int like = r % 37 == 36 ? r - 36 : r;
+        std::string address = kinds[like % 10];
+        if (const auto at = address.find('%'); at != std::string::npos) address.replace(at, 1, std::to_string(like / 10));
+        csv += address + ",Name " + std::to_string(r) + "\n";
+    }
+    const InputMap in = listOf(csv);
+    const auto outline = [](const RunOutcome& o) {
+        std::vector<std::string> lines = metricValues(o);
+        lines.push_back(o.summary);
+        for (const auto& f : o.findings) lines.push_back(f.title + ": " + f.detail);
+        for (const auto& t : o.tables) {
+            lines.push_back(t.title);
+            for (const auto& row : rowsOf(t)) {
+                std::string line;
+                for (const auto& cell : row) line += cell + "|";
+                lines.push_back(line);
+            }
+            if (t.rowSeverities) {
+                for (Severity s : *t.rowSeverities) lines.push_back(std::to_string(static_cast<int>(s)));
+            }
+        }
+        return lines;
+    };
+    for (const auto& [typos, roles] : {std::pair{"Fix them", "Flag them"}, std::pair{"Remove them", "Keep them"}}) {
+        const auto whole = outline(cleanContactsInBlocks(in, options(typos, roles), 1000));
+        ASSERT_GT(whole.size(), 700U);
+        for (const std::size_t rowsPerBlock : {1, 2, 3, 7, 64, 699}) {
+            EXPECT_EQ(outline(cleanContactsInBlocks(in, options(typos, roles), rowsPerBlock)), whole)
+                << rowsPerBlock << " rows per block, " << typos << ", " << roles;
+        }
+    }
+}
+
 TEST(ListHealth, RoundingAndTone) {
     const struct {
         std::size_t clean, rows;
