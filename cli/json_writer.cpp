@@ -52,6 +52,80 @@ std::uint64_t load8(const char* p) {
     return v;
 }
 
+// Copies `text` to `out` when it needs no escape and is valid UTF-8; false
+// otherwise, with `out` partly written. Writes nothing past out + size.
+inline bool copyPlain(char* const out, std::string_view text) {
+    const std::size_t n = text.size();
+    const char* const in = text.data();
+    // Bytes from 0x80 on are copied too, and the text is checked as UTF-8
+    // once at the end: names in most languages then take this path.
+    bool high = false;
+#ifdef TARNWICK_SSE2
+    if (n >= 16) {
+        // Sixteen bytes at a time, the last sixteen overlapping the ones
+        // before. Compared as signed numbers, bytes from 0x80 on are below
+        // 0x20 too, so they are set apart by their sign.
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i zero = _mm_setzero_si128();
+        __m128i highs = zero;
+        const auto copyBlock = [&](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            const __m128i control = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, space));
+            const __m128i special =
+                _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+            if (_mm_movemask_epi8(special) != 0) return false;
+            highs = _mm_or_si128(highs, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+            return true;
+        };
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!copyBlock(i)) return false;
+        }
+        if (i < n && !copyBlock(n - 16)) return false;
+        high = _mm_movemask_epi8(highs) != 0;
+    } else
+#endif
+    if (n >= 8) {
+        // Eight bytes at a time, the last eight overlapping the ones before.
+        std::uint64_t highs = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t v = load8(in + i);
+            if (needsEscape(v)) return false;
+            highs |= v;
+            std::memcpy(out + i, &v, 8);
+        }
+        if (i < n) {
+            const std::uint64_t v = load8(in + n - 8);
+            if (needsEscape(v)) return false;
+            highs |= v;
+            std::memcpy(out + n - 8, &v, 8);
+        }
+        high = (highs & kHighs) != 0;
+    } else if (n >= 4) {
+        // Two four-byte pieces, overlapping when there are fewer than eight.
+        std::uint32_t low, top;
+        std::memcpy(&low, in, 4);
+        std::memcpy(&top, in + n - 4, 4);
+        const std::uint64_t both = low | std::uint64_t{top} << 32;
+        if (needsEscape(both)) return false;
+        high = (both & kHighs) != 0;
+        std::memcpy(out, &low, 4);
+        std::memcpy(out + n - 4, &top, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(in[i]);
+            if (needsEscape(c)) return false;
+            high = high || c >= 0x80;
+            out[i] = in[i];
+        }
+    }
+    return !high || isValidUtf8(text);
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(std::ostream& out) : out_(&out), buffer_(new char[kBufferBytes + kSlack]) {}
@@ -126,79 +200,34 @@ void JsonWriter::put(const char* data, std::size_t size) {
 bool JsonWriter::putPlainString(std::string_view text) {
     const std::size_t n = text.size();
     if (n > kBufferBytes / 2) return false;
-    char* const out = room(n + 2) + 1;
-    const char* const in = text.data();
-    // Bytes from 0x80 on are copied too, and the text is checked as UTF-8
-    // once at the end: names in most languages then take this path.
-    bool high = false;
-#ifdef TARNWICK_SSE2
-    if (n >= 16) {
-        // Sixteen bytes at a time, the last sixteen overlapping the ones
-        // before. Compared as signed numbers, bytes from 0x80 on are below
-        // 0x20 too, so they are set apart by their sign.
-        const __m128i space = _mm_set1_epi8(0x20);
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i zero = _mm_setzero_si128();
-        __m128i highs = zero;
-        const auto copyBlock = [&](std::size_t at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-            const __m128i control = _mm_andnot_si128(_mm_cmplt_epi8(v, zero), _mm_cmplt_epi8(v, space));
-            const __m128i special =
-                _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-            if (_mm_movemask_epi8(special) != 0) return false;
-            highs = _mm_or_si128(highs, v);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
-            return true;
-        };
-        std::size_t i = 0;
-        for (; i + 16 <= n; i += 16) {
-            if (!copyBlock(i)) return false;
-        }
-        if (i < n && !copyBlock(n - 16)) return false;
-        high = _mm_movemask_epi8(highs) != 0;
-    } else
-#endif
-    if (n >= 8) {
-        // Eight bytes at a time, the last eight overlapping the ones before.
-        std::uint64_t highs = 0;
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            const std::uint64_t v = load8(in + i);
-            if (needsEscape(v)) return false;
-            highs |= v;
-            std::memcpy(out + i, &v, 8);
-        }
-        if (i < n) {
-            const std::uint64_t v = load8(in + n - 8);
-            if (needsEscape(v)) return false;
-            highs |= v;
-            std::memcpy(out + n - 8, &v, 8);
-        }
-        high = (highs & kHighs) != 0;
-    } else if (n >= 4) {
-        // Two four-byte pieces, overlapping when there are fewer than eight.
-        std::uint32_t low, top;
-        std::memcpy(&low, in, 4);
-        std::memcpy(&top, in + n - 4, 4);
-        const std::uint64_t both = low | std::uint64_t{top} << 32;
-        if (needsEscape(both)) return false;
-        high = (both & kHighs) != 0;
-        std::memcpy(out, &low, 4);
-        std::memcpy(out + n - 4, &top, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(in[i]);
-            if (needsEscape(c)) return false;
-            high = high || c >= 0x80;
-            out[i] = in[i];
-        }
-    }
-    if (high && !isValidUtf8(text)) return false;
-    out[-1] = '"';
-    out[n] = '"';
+    char* const out = room(n + 2);
+    if (!copyPlain(out + 1, text)) return false;
+    out[0] = '"';
+    out[n + 1] = '"';
     used_ += n + 2;
     return true;
+}
+
+void JsonWriter::value(std::string_view text) {
+    // An entry of an array, the usual case, in one piece: the line start
+    // and the string take one look for room.
+    const std::size_t n = text.size();
+    const std::size_t width = filled_.size() * kIndentStep;
+    if (!afterKey_ && width > 0 && width <= kMostSpaces && n <= kBufferBytes / 2) {
+        const char* const start = filled_.back() == 0 ? kLine + 1 : kLine;
+        const std::size_t line = static_cast<std::size_t>(kLine + 2 - start) + width;
+        char* const out = room(line + n + 2);
+        std::memcpy(out, start, kLineBytes);
+        if (copyPlain(out + line + 1, text)) {
+            filled_.back() = 1;
+            out[line] = '"';
+            out[line + n + 1] = '"';
+            used_ += line + n + 2;
+            return;
+        }
+    }
+    beginValue();
+    if (!putPlainString(text)) putString(text);
 }
 
 void JsonWriter::putString(std::string_view text) {

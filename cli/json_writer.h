@@ -61,10 +61,7 @@ public:
     }
     // The same for a name known only when running, escaped as needed.
     void keyText(std::string_view name);
-    void value(std::string_view text) {
-        beginValue();
-        if (!putPlainString(text)) putString(text);
-    }
+    void value(std::string_view text);
     void value(const char* text) { value(std::string_view(text)); }
     void value(std::uint64_t number);
     void null();

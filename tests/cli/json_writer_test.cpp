@@ -29,6 +29,18 @@ std::string writtenString(std::string_view text) {
     return out.str();
 }
 
+// The text as the second entry of an array, where strings take another path.
+std::string writtenInArray(std::string_view text) {
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.beginArray();
+    json.value("x");
+    json.value(text);
+    json.endArray();
+    json.finish();
+    return out.str();
+}
+
 // Every byte and pair of bytes, and three- and four-byte sequences broken or
 // cut off at each place: the writer must give valid JSON, byte for byte what
 // the library's replacing writer gives, and the text itself wherever it was
@@ -76,6 +88,7 @@ TEST(JsonWriter, HostileStringsGiveValidJson) {
         if (isValidUtf8(text)) {
             EXPECT_EQ(parsed.get<std::string>(), text);
         }
+        ASSERT_EQ(writtenInArray(text), libraryDump(Json::array({"x", Json(text)}))) << testing::PrintToString(text);
     }
 }
 
