@@ -270,29 +270,43 @@ void tableJson(JsonWriter& json, const ResultTable& t) {
 void writeFileAtomically(const fs::path& path, const std::function<void(const TextSink&)>& produce) {
     fs::path temp = path;
     temp.replace_filename(pathFromUtf8("." + utf8FromPath(path.filename()) + ".part"));
-    const auto fail = [&](const std::string& reason) {
+    const auto failure = [&](const std::string& reason) {
+        return ImportError("Could not write " + utf8FromPath(path) + ": " + reason + ".");
+    };
+    const auto removeTemp = [&] {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        throw ImportError("Could not write " + utf8FromPath(path) + ": " + reason + ".");
     };
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        // Nothing was created, so nothing is removed; the reason is read
+        // before anything else can change errno.
+        if (!f) throw failure(std::strerror(errno));
+        // A failed write ends the producing at once, with its own reason.
+        struct WriteFailed {
+            int error;
+        };
         try {
             produce([&f](std::string_view piece) {
-                if (f) f.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                if (!f.write(piece.data(), static_cast<std::streamsize>(piece.size()))) throw WriteFailed{errno};
             });
+            if (!f.flush()) throw WriteFailed{errno};
+        } catch (const WriteFailed& e) {
+            f.close();
+            removeTemp();
+            throw failure(std::strerror(e.error));
         } catch (...) {
             f.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
+            removeTemp();
             throw;
         }
-        if (f) f.flush();
-        if (!f) fail(std::strerror(errno));
     }
     std::error_code ec;
     fs::rename(temp, path, ec);
-    if (ec) fail(ec.message());
+    if (ec) {
+        removeTemp();
+        throw failure(ec.message());
+    }
 }
 
 std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir) {

@@ -133,7 +133,14 @@ JsonWriter::JsonWriter(std::ostream& out) : out_(&out), buffer_(new char[kBuffer
 JsonWriter::JsonWriter(std::string& text, std::size_t levels)
     : text_(&text), buffer_(new char[kBufferBytes + kSlack]), filled_(levels, 1) {}
 
-JsonWriter::~JsonWriter() { flush(); }
+JsonWriter::~JsonWriter() {
+    // A destructor may run while an exception unwinds, and must not throw;
+    // writers whose output matters end with finish() or flushPart().
+    try {
+        flush();
+    } catch (...) {
+    }
+}
 
 void JsonWriter::keyText(std::string_view name) {
     nextLine();

@@ -69,6 +69,10 @@ public:
     void raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
     // Ends the document with a line feed and hands everything to the stream.
     void finish();
+    // Hands on everything written so far, without ending the document: the
+    // end of a part. A failure here (no memory for the text) is thrown,
+    // where the destructor's own hand-over could only swallow it.
+    void flushPart() { flush(); }
 
 private:
     static constexpr std::size_t kBufferBytes = 65'536;

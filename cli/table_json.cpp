@@ -32,6 +32,7 @@ void formatBlock(const ParsedTable& table, std::size_t blockRows, std::size_t k,
     text.clear();
     JsonWriter part(text, kRowsLevels);
     rowRangeJson(part, table, first, std::min(table.rowCount(), first + blockRows));
+    part.flushPart();
 }
 
 }  // namespace

@@ -306,6 +306,7 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
         }
     };
 
+    rowsPerBlock = std::clamp<std::size_t>(rowsPerBlock, 1, std::max<std::size_t>(rows, 1));
     const std::size_t blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
     const auto blockStart = [rowsPerBlock](std::size_t k) { return k * rowsPerBlock; };
     const auto blockEnd = [rows, rowsPerBlock](std::size_t k) { return std::min(rows, (k + 1) * rowsPerBlock); };

@@ -10,7 +10,7 @@ namespace tarnwick {
 // ends in the clean list or among the removed rows. Throws ToolError when the
 // list or the e-mail column is missing.
 RunOutcome cleanContacts(const InputMap& inputs, const OptionValues& options);
-// The same, with the rows checked in blocks of `rowsPerBlock` (at least 1),
+// The same, with the rows checked in blocks of `rowsPerBlock` (0 counts as 1),
 // most of them on a second thread when there are several; the result never
 // depends on the block size.
 RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& options, std::size_t rowsPerBlock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -78,6 +79,7 @@ private:
 // on either thread stops both and is rethrown here.
 template <class T, class Here, class Prepare, class Use>
 void runBlocksInOrder(std::size_t count, std::size_t stride, Here&& here, Prepare&& prepare, Use&& use) {
+    stride = std::max<std::size_t>(stride, 1);  // 1: every block here
     const auto isHere = [stride](std::size_t k) { return k % stride == 0; };
     Handover<T> handover(stride - 1);
     std::thread second([&] {

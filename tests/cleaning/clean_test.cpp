@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "cleaning/cleaning_tool.h"
 #include "import/intake.h"
 
@@ -193,7 +195,8 @@ TEST(CleanContacts, TheSameWhateverTheBlocks) {
     for (const auto& [typos, roles] : {std::pair{"Fix them", "Flag them"}, std::pair{"Remove them", "Keep them"}}) {
         const auto whole = outline(cleanContactsInBlocks(in, options(typos, roles), 1000));
         ASSERT_GT(whole.size(), 700U);
-        for (const std::size_t rowsPerBlock : {1, 2, 3, 7, 64, 699}) {
+        for (const std::size_t rowsPerBlock : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                                std::size_t{7}, std::size_t{64}, std::size_t{699}, SIZE_MAX}) {
             EXPECT_EQ(outline(cleanContactsInBlocks(in, options(typos, roles), rowsPerBlock)), whole)
                 << rowsPerBlock << " rows per block, " << typos << ", " << roles;
         }

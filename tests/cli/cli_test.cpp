@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -162,6 +164,22 @@ TEST_F(CliTest, UnwritableOutputLeavesNothingHalfWritten) {
     EXPECT_NE(taken.err.find("Could not write"), std::string::npos) << taken.err;
     for (const auto& e : fs::directory_iterator(out)) {
         EXPECT_NE(e.path().filename().string().front(), '.') << "temporary file left behind: " << e.path();
+    }
+
+    // The temporary name taken by a folder: the file cannot be opened, the
+    // message gives that reason, and the folder, not made here, stays.
+    for (const std::string name : {"tarnwick-clean-list.csv", "tarnwick-report.html"}) {
+        const fs::path other = dir / ("other-" + name);
+        fs::create_directories(other / ("." + name + ".part"));
+        // What opening a folder as a file gives on this system.
+        errno = 0;
+        { std::ofstream probe(other / ("." + name + ".part"), std::ios::binary | std::ios::trunc); }
+        const std::string reason = std::strerror(errno);
+        const Result blocked = cli({"clean", "--sample", "--out", other.string()});
+        EXPECT_EQ(blocked.status, 1);
+        EXPECT_NE(blocked.err.find(name + ": " + reason + "."), std::string::npos) << blocked.err;
+        EXPECT_TRUE(fs::is_directory(other / ("." + name + ".part")));
+        EXPECT_FALSE(fs::exists(other / name));
     }
 }
 

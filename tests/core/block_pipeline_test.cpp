@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,11 +16,12 @@ namespace {
 // the blocks' order, whatever the stride and count.
 TEST(RunBlocksInOrder, EveryBlockOnceAndInOrder) {
     const auto caller = std::this_thread::get_id();
-    for (const std::size_t stride : {1, 2, 3, 4}) {
+    for (const std::size_t given : {0, 1, 2, 3, 4}) {
+        const std::size_t stride = std::max<std::size_t>(given, 1);  // 0 counts as 1
         for (const std::size_t count : {0, 1, 2, 5, 64}) {
             std::vector<std::size_t> order;
             runBlocksInOrder<std::string>(
-                count, stride,
+                count, given,
                 [&](std::size_t k) {
                     EXPECT_EQ(std::this_thread::get_id(), caller);
                     EXPECT_EQ(k % stride, 0U);
