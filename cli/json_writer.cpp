@@ -219,18 +219,18 @@ void JsonWriter::value(std::string_view text) {
     // An entry of an array, the usual case, in one piece: the line start
     // and the string take one look for room.
     const std::size_t n = text.size();
-    const std::size_t width = filled_.size() * kIndentStep;
-    if (!afterKey_ && width > 0 && width <= kMostSpaces && n <= kBufferBytes / 2) {
-        const char* const start = filled_.back() == 0 ? kLine + 1 : kLine;
-        const std::size_t line = static_cast<std::size_t>(kLine + 2 - start) + width;
-        char* const out = room(line + n + 2);
-        std::memcpy(out, start, kLineBytes);
-        if (copyPlain(out + line + 1, text)) {
-            filled_.back() = 1;
-            out[line] = '"';
-            out[line + n + 1] = '"';
-            used_ += line + n + 2;
-            return;
+    if (!afterKey_ && !filled_.empty() && n <= kBufferBytes / 2) {
+        const LineStart line = lineStart();
+        if (line.width <= kMostSpaces) {
+            char* const out = room(line.length + n + 2);
+            std::memcpy(out, line.start, kLineBytes);
+            if (copyPlain(out + line.length + 1, text)) {
+                filled_.back() = 1;
+                out[line.length] = '"';
+                out[line.length + n + 1] = '"';
+                used_ += line.length + n + 2;
+                return;
+            }
         }
     }
     beginValue();

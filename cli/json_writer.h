@@ -105,19 +105,27 @@ private:
     // The comma (but before the first entry), line feed and indent of the
     // next entry of the open object or array.
     void nextLine() {
-        const bool first = filled_.back() == 0;
+        const LineStart line = lineStart();
         filled_.back() = 1;
-        const std::size_t width = filled_.size() * kIndentStep;
-        const char* const start = first ? kLine + 1 : kLine;
-        const std::size_t length = static_cast<std::size_t>(kLine + 2 - start) + width;
-        if (width > kMostSpaces) {
-            deepLine(start, width);
+        if (line.width > kMostSpaces) {
+            deepLine(line.start, line.width);
             return;
         }
         // The whole line start in one copy of fixed size (into the slack when
         // it is shorter); only its own length counts.
-        std::memcpy(room(length), start, kLineBytes);
-        used_ += length;
+        std::memcpy(room(line.length), line.start, kLineBytes);
+        used_ += line.length;
+    }
+    // Where the next entry's line start begins in kLine (after the comma
+    // for the first entry), its indent, and its length with that indent.
+    struct LineStart {
+        const char* start;
+        std::size_t width, length;
+    };
+    LineStart lineStart() const {
+        const char* const start = filled_.back() == 0 ? kLine + 1 : kLine;
+        const std::size_t width = filled_.size() * kIndentStep;
+        return {start, width, static_cast<std::size_t>(kLine + 2 - start) + width};
     }
     void deepLine(const char* start, std::size_t width);
     // The line feed and indent before the bracket that closes it.

@@ -25,16 +25,6 @@ void rowRangeJson(JsonWriter& json, const ParsedTable& table, std::size_t first,
     }
 }
 
-// Block k of the rows after the first, formatted into `text` as the writer
-// of the whole document would write it there.
-void formatBlock(const ParsedTable& table, std::size_t blockRows, std::size_t k, std::string& text) {
-    const std::size_t first = 1 + k * blockRows;
-    text.clear();
-    JsonWriter part(text, kRowsLevels);
-    rowRangeJson(part, table, first, std::min(table.rowCount(), first + blockRows));
-    part.flushPart();
-}
-
 }  // namespace
 
 void rowsJson(JsonWriter& json, const ParsedTable& table, std::size_t blockRows) {
@@ -49,15 +39,22 @@ void rowsJson(JsonWriter& json, const ParsedTable& table, std::size_t blockRows)
         return;
     }
     const std::size_t blocks = (rows - 1 + blockRows - 1) / blockRows;
+    // Block k of the rows after the first, as the writer of the whole
+    // document writes it there.
+    const auto writeBlock = [&](std::size_t k, JsonWriter& writer) {
+        const std::size_t first = 1 + k * blockRows;
+        rowRangeJson(writer, table, first, std::min(rows, first + blockRows));
+    };
     // The second thread formats every other block; this one writes the
     // rest itself and the formatted ones as they come, in order.
     runBlocksInOrder<std::string>(
-        blocks, 2,
-        [&](std::size_t k) {
-            const std::size_t first = 1 + k * blockRows;
-            rowRangeJson(json, table, first, std::min(rows, first + blockRows));
+        blocks, 2, [&](std::size_t k) { writeBlock(k, json); },
+        [&](std::size_t k, std::string& text) {
+            text.clear();
+            JsonWriter part(text, kRowsLevels);
+            writeBlock(k, part);
+            part.flushPart();
         },
-        [&](std::size_t k, std::string& text) { formatBlock(table, blockRows, k, text); },
         [&](std::size_t, std::string& text) { json.raw(text); });
 }
 

@@ -311,21 +311,17 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
     const auto blockStart = [rowsPerBlock](std::size_t k) { return k * rowsPerBlock; };
     const auto blockEnd = [rows, rowsPerBlock](std::size_t k) { return std::min(rows, (k + 1) * rowsPerBlock); };
     RowChecker checker(table, emailColumn, nameColumn, fixMode);
+    // The second thread's checker: the same rules with buffers of its own.
+    RowChecker helper(table, emailColumn, nameColumn, fixMode);
     CheckedRows mine;
-    const auto here = [&](std::size_t k) {
-        checker.check(blockStart(k), blockEnd(k), mine);
-        collect(blockStart(k), mine);
-    };
-    if (blocks <= 1) {
-        if (blocks == 1) here(0);
-    } else {
-        // The second thread's checker: the same rules with buffers of its own.
-        RowChecker helper(table, emailColumn, nameColumn, fixMode);
-        runBlocksInOrder<CheckedRows>(
-            blocks, kCheckStride, here,
-            [&](std::size_t k, CheckedRows& block) { helper.check(blockStart(k), blockEnd(k), block); },
-            [&](std::size_t k, const CheckedRows& block) { collect(blockStart(k), block); });
-    }
+    runBlocksInOrder<CheckedRows>(
+        blocks, kCheckStride,
+        [&](std::size_t k) {
+            checker.check(blockStart(k), blockEnd(k), mine);
+            collect(blockStart(k), mine);
+        },
+        [&](std::size_t k, CheckedRows& block) { helper.check(blockStart(k), blockEnd(k), block); },
+        [&](std::size_t k, const CheckedRows& block) { collect(blockStart(k), block); });
 
     const std::size_t clean = cleanTable.rows.rows();
     const std::size_t removed = removedTable.rows.rows();

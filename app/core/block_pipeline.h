@@ -36,22 +36,28 @@ public:
         changed_.notify_all();
         return true;
     }
-    // Giver: gives up; the taker gets every value given before, then this.
-    void fail(std::exception_ptr failure) {
+    // Giver: gives no more; the taker gets every value given before, then
+    // the end (or this failure rethrown).
+    void close(std::exception_ptr failure = nullptr) {
         std::lock_guard lock(mutex_);
+        closed_ = true;
         failure_ = std::move(failure);
         changed_.notify_all();
     }
-    // Taker: the next value in `value` (whose old contents become a spare),
-    // or the giver's failure rethrown.
-    void take(T& value) {
+    // Taker: the next value in `value` (whose old contents become a spare);
+    // false at the end, or the giver's failure rethrown.
+    bool take(T& value) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !waiting_.empty() || failure_; });
-        if (waiting_.empty()) std::rethrow_exception(failure_);
+        changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
+        if (waiting_.empty()) {
+            if (failure_) std::rethrow_exception(failure_);
+            return false;
+        }
         spares_.push_back(std::move(value));
         value = std::move(waiting_.front());
         waiting_.pop_front();
         changed_.notify_all();
+        return true;
     }
     // Taker: takes nothing more; a giver waiting for room returns false.
     void stop() {
@@ -67,6 +73,7 @@ private:
     std::deque<T> waiting_;
     std::vector<T> spares_;
     bool stopped_ = false;
+    bool closed_ = false;
     std::exception_ptr failure_;
 };
 
@@ -81,6 +88,11 @@ template <class T, class Here, class Prepare, class Use>
 void runBlocksInOrder(std::size_t count, std::size_t stride, Here&& here, Prepare&& prepare, Use&& use) {
     stride = std::max<std::size_t>(stride, 1);  // 1: every block here
     const auto isHere = [stride](std::size_t k) { return k % stride == 0; };
+    if (count <= 1 || stride == 1) {
+        // No block for a second thread: none is started.
+        for (std::size_t k = 0; k < count; ++k) here(k);
+        return;
+    }
     Handover<T> handover(stride - 1);
     std::thread second([&] {
         try {
@@ -90,8 +102,9 @@ void runBlocksInOrder(std::size_t count, std::size_t stride, Here&& here, Prepar
                 prepare(k, value);
                 if (!handover.give(value)) return;
             }
+            handover.close();
         } catch (...) {
-            handover.fail(std::current_exception());
+            handover.close(std::current_exception());
         }
     });
     // Whatever happens here, the second thread is stopped and joined.

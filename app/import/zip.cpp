@@ -1,14 +1,11 @@
 #include "import/zip.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
+#include "core/block_pipeline.h"
 #include "core/text.h"
 
 namespace tarnwick {
@@ -63,24 +60,10 @@ public:
     ~ConsumerThread() { stop(); }
 
     void consume(std::string_view chunk) override {
-        std::string buffer;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return waiting_.size() < kWaiting || failure_; });
-            // Expanding stops at the consumer's failure, as it would have
-            // had the consumer thrown from this call.
-            if (failure_) throw ConsumerFailed();
-            if (!spare_.empty()) {
-                buffer = std::move(spare_.back());
-                spare_.pop_back();
-            }
-        }
-        buffer.assign(chunk);
-        {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(buffer));
-        }
-        changed_.notify_all();
+        buffer_.assign(chunk);
+        // Expanding stops at the consumer's failure, as it would have had
+        // the consumer thrown from this call.
+        if (!handover_.give(buffer_)) throw ConsumerFailed();
     }
 
     // Waits until every chunk handed on is read, and rethrows the consumer's
@@ -96,45 +79,23 @@ private:
     static constexpr std::size_t kWaiting = 2;
 
     void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_all();
+        handover_.close();
         if (thread_.joinable()) thread_.join();
     }
 
     void run() {
-        for (;;) {
-            std::string chunk;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return !waiting_.empty() || closed_; });
-                if (waiting_.empty()) return;
-                chunk = std::move(waiting_.front());
-                waiting_.pop_front();
-            }
-            changed_.notify_all();
-            try {
-                consumer_.consume(chunk);
-            } catch (...) {
-                std::lock_guard lock(mutex_);
-                failure_ = std::current_exception();
-                waiting_.clear();
-                changed_.notify_all();
-                return;
-            }
-            std::lock_guard lock(mutex_);
-            spare_.push_back(std::move(chunk));
+        std::string chunk;
+        try {
+            while (handover_.take(chunk)) consumer_.consume(chunk);
+        } catch (...) {
+            failure_ = std::current_exception();  // read after the join
+            handover_.stop();
         }
     }
 
     ChunkConsumer& consumer_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> waiting_;
-    std::vector<std::string> spare_;
-    bool closed_ = false;
+    Handover<std::string> handover_{kWaiting};
+    std::string buffer_;  // the expanding thread's, swapped for a spare on each hand-over
     std::exception_ptr failure_;
     std::thread thread_;  // last: it starts once everything it uses is made
 };
