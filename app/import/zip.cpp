@@ -50,8 +50,9 @@ constexpr std::size_t kOverlappedFrom = 2 * kStoredSlice;
 
 // Hands each chunk on to a consumer running on a thread of its own, so that
 // expanding the next chunk overlaps reading this one. The consumer sees the
-// same chunks in the same order as without the thread; at most kWaiting
-// chunks wait for it at any time, in buffers that are used again.
+// same bytes in the same order as without the thread, in slices of at most
+// kSlice; at most kWaiting slices wait for it at any time, in buffers that
+// are used again.
 class ConsumerThread final : public ChunkConsumer {
 public:
     explicit ConsumerThread(ChunkConsumer& consumer) : consumer_(consumer), thread_([this] { run(); }) {}
@@ -60,10 +61,14 @@ public:
     ~ConsumerThread() { stop(); }
 
     void consume(std::string_view chunk) override {
-        buffer_.assign(chunk);
-        // Expanding stops at the consumer's failure, as it would have had
-        // the consumer thrown from this call.
-        if (!handover_.give(buffer_)) throw ConsumerFailed();
+        // In slices small enough that the buffers going round stay in cache
+        // and cost few fresh pages.
+        for (; !chunk.empty(); chunk.remove_prefix(std::min(chunk.size(), kSlice))) {
+            buffer_.assign(chunk.substr(0, kSlice));
+            // Expanding stops at the consumer's failure, as it would have had
+            // the consumer thrown from this call.
+            if (!handover_.give(buffer_)) throw ConsumerFailed();
+        }
     }
 
     // Waits until every chunk handed on is read, and rethrows the consumer's
@@ -77,6 +82,7 @@ public:
 private:
     struct ConsumerFailed {};
     static constexpr std::size_t kWaiting = 2;
+    static constexpr std::size_t kSlice = 262'144;
 
     void stop() {
         handover_.close();
