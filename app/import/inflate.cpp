@@ -13,8 +13,13 @@ namespace {
 
 constexpr std::size_t kHistoryBytes = 32'768;
 // Between blocks, output waits in the window buffer until at least this much can
-// leave it, so the sink holds few large chunks.
+// leave it, so the sink holds few large chunks; after the first such flush the
+// window has room for twice that.
 constexpr std::size_t kMinFlushBytes = 1'048'576;
+// The same for a sink that hands its chunks on: they are read at once, so
+// smaller ones keep the window and the reader's copy in cache, and cost fewer
+// fresh pages.
+constexpr std::size_t kMinStreamedBytes = 262'144;
 
 constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kMaxLengthSymbol = 285;
@@ -131,12 +136,12 @@ void WindowBuffer::append(const char* data, std::size_t size) {
     fill_ += size;
 }
 
-void WindowBuffer::moveToSink(BoundedSink& sink, std::size_t keep) {
+void WindowBuffer::moveToSink(BoundedSink& sink, std::size_t keep, std::size_t capacity) {
     const std::size_t pending = fill_ - keep;
     sink.add(bytes_.get(), pending);  // throws before anything changes
     std::memmove(bytes_.get(), bytes_.get() + pending, keep);
     fill_ = keep;
-    if (keep > 0 && capacity_ < kFlushCapacity) grow(kFlushCapacity);
+    if (keep > 0 && capacity_ < capacity) grow(capacity);
 }
 
 // --------------------------------------------------------------- HuffmanTable
@@ -227,7 +232,8 @@ void Inflater::flush(std::size_t keep) {
     const std::size_t fill = window_.size();
     if (fill < keep) return;
     const std::size_t pending = fill - keep;
-    if (pending < (keep == 0 ? 1 : kMinFlushBytes)) return;
+    const std::size_t least = sink_.streams() ? kMinStreamedBytes : kMinFlushBytes;
+    if (pending < (keep == 0 ? 1 : least)) return;
     if (sink_.total() == 0) {
         // The first chunk shows how far the stream expands: room for that much
         // of the rest, plus some, saves growing and copying the content later.
@@ -235,7 +241,7 @@ void Inflater::flush(std::size_t keep) {
         const double expected = double(fill) * (double(end_ - begin_) / consumed);
         sink_.reserve(std::size_t(std::min(expected * 1.0625, double(SIZE_MAX / 2))) + kMinFlushBytes);
     }
-    window_.moveToSink(sink_, keep);
+    window_.moveToSink(sink_, keep, 2 * least);
 }
 
 bool Inflater::readBits(unsigned count, std::uint32_t& value) {

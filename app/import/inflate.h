@@ -66,6 +66,8 @@ public:
 
     std::size_t total() const { return total_; }
     std::size_t limit() const { return limit_; }
+    // Whether chunks go on to a consumer rather than into the content.
+    bool streams() const { return consumer_ != nullptr; }
     // All chunks joined, in order; the sink is empty afterwards.
     std::string take() { return std::move(content_); }
 
@@ -81,7 +83,6 @@ private:
 class WindowBuffer {
 public:
     static constexpr std::size_t kInitialCapacity = 32'768;   // when decoding starts
-    static constexpr std::size_t kFlushCapacity = 2'097'152;  // at least this much after a flush
 
     explicit WindowBuffer(std::size_t capacity = kInitialCapacity);
 
@@ -98,8 +99,8 @@ public:
 
     // Hands the first size() - keep bytes to the sink and moves the last `keep`
     // bytes to the front. The same memory is used again, so it stays in cache;
-    // it has at least kFlushCapacity bytes afterwards.
-    void moveToSink(BoundedSink& sink, std::size_t keep);
+    // it has at least `capacity` bytes afterwards.
+    void moveToSink(BoundedSink& sink, std::size_t keep, std::size_t capacity);
 
 private:
     std::unique_ptr<char[]> bytes_;

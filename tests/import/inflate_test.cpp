@@ -20,10 +20,19 @@ using test_support::Zlib;
 
 // ------------------------------------------------------------------ helpers
 
-// Our decoder's outcome in the reference's terms.
-ReferenceResult ours(std::string_view stream, std::size_t limit = kMaxExpandedEntryBytes) {
+// Collects what a streaming sink hands on.
+class Collector final : public ChunkConsumer {
+public:
+    void consume(std::string_view chunk) override { content.append(chunk); }
+    std::string content;
+};
+
+// Our decoder's outcome in the reference's terms, into a sink that keeps the
+// content or, with `streamed`, one that hands it on in chunks.
+ReferenceResult runOurs(std::string_view stream, std::size_t limit, bool streamed) {
     ReferenceResult result;
-    BoundedSink sink(limit);
+    Collector collector;
+    BoundedSink sink(limit, streamed ? &collector : nullptr);
     // An allocation of exactly the stream's size, so that sanitizer builds see
     // any read past its end (a string's spare capacity would hide it).
     const auto exact = std::make_unique_for_overwrite<char[]>(stream.size());
@@ -35,8 +44,18 @@ ReferenceResult ours(std::string_view stream, std::size_t limit = kMaxExpandedEn
     } catch (const InflateFormatError& e) {
         result.failure = e.what();
     }
-    if (result.failure.empty()) result.content = sink.take();
+    if (result.failure.empty()) result.content = streamed ? std::move(collector.content) : sink.take();
     return result;
+}
+
+// The two sinks flush the window at different sizes, and must still give
+// the same outcome.
+ReferenceResult ours(std::string_view stream, std::size_t limit = kMaxExpandedEntryBytes) {
+    ReferenceResult kept = runOurs(stream, limit, false);
+    const ReferenceResult streamed = runOurs(stream, limit, true);
+    EXPECT_EQ(kept.failure, streamed.failure);
+    EXPECT_TRUE(kept.content == streamed.content) << kept.content.size() << " vs " << streamed.content.size();
+    return kept;
 }
 
 // Both decoders agree on content and outcome. On a failure the content is not
@@ -539,24 +558,30 @@ TEST(InflateTest, ValidHandBuiltStreamsMatchZlib) {
 }
 
 TEST(InflateTest, FullWindowBackReferenceRightAfterAFlush) {
-    // Seventeen full stored blocks pass 1 MiB + 32 KiB, so the window buffer is
-    // handed on after the seventeenth and keeps exactly 32 KiB; the next block
+    // Full stored blocks until the window is handed on and keeps exactly
+    // 32 KiB: five for a sink that streams (past 256 KiB + 32 KiB), seventeen
+    // for one that keeps the content (past 1 MiB + 32 KiB). The next block
     // copies from the oldest byte of that history.
-    const std::string data = randomData(17 * 65'535, 11);
-    BitWriter w;
-    for (int i = 0; i < 17; ++i) storedBlock(w, std::string_view(data).substr(std::size_t(i) * 65'535, 65'535), false);
-    w.bits(1, 1);
-    w.bits(1, 2);
-    fixedLiteral(w, 285);  // length 258
-    w.code(29, 5);         // distance 24577 + 13 extra bits
-    w.bits(8191, 13);      // = 32768
-    fixedLiteral(w, 256);
-    const std::string stream = w.finish();
-    const std::string expected = data + data.substr(data.size() - 32'768, 258);
-    const ReferenceResult mine = ours(stream);
-    ASSERT_EQ(mine.failure, "");
-    EXPECT_TRUE(mine.content == expected);
-    EXPECT_EQ(Zlib::get().inflateRaw(stream), expected);
+    for (const int blocks : {5, 17}) {
+        SCOPED_TRACE(blocks);
+        const std::string data = randomData(std::size_t(blocks) * 65'535, 11);
+        BitWriter w;
+        for (int i = 0; i < blocks; ++i) {
+            storedBlock(w, std::string_view(data).substr(std::size_t(i) * 65'535, 65'535), false);
+        }
+        w.bits(1, 1);
+        w.bits(1, 2);
+        fixedLiteral(w, 285);  // length 258
+        w.code(29, 5);         // distance 24577 + 13 extra bits
+        w.bits(8191, 13);      // = 32768
+        fixedLiteral(w, 256);
+        const std::string stream = w.finish();
+        const std::string expected = data + data.substr(data.size() - 32'768, 258);
+        const ReferenceResult mine = ours(stream);
+        ASSERT_EQ(mine.failure, "");
+        EXPECT_TRUE(mine.content == expected);
+        EXPECT_EQ(Zlib::get().inflateRaw(stream), expected);
+    }
 }
 
 // ----------------------------------------------------------------- the limit
