@@ -67,6 +67,13 @@ public:
         }
         openWidth_ = column + 1;
     }
+    // Text that cells will point into, at the start of an empty list: the
+    // buffer itself is taken over.
+    void adoptStoredText(std::string text) {
+        chars_ = std::move(text);
+        openBegin_ = chars_.size();
+    }
+    std::size_t storedBytes() const { return chars_.size(); }
     // Stores text without making it a cell, for later appendCell(TextSpan).
     TextSpan store(std::string_view text) {
         const std::size_t begin = chars_.size();

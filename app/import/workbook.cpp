@@ -278,14 +278,20 @@ DateStyles dateStylesFrom(const XmlDocument& part) {
 }
 
 SheetRowCollector::SheetRowCollector(const SheetContext& context)
-    : context_(context), sharedSpans_(context.sharedStrings.size(), kNotStored) {}
+    : SheetRowCollector(context, context.sharedStrings.text()) {}
+
+SheetRowCollector::SheetRowCollector(const SheetContext& context, std::string sharedText) : context_(context) {
+    rows_.adoptStoredText(std::move(sharedText));
+}
 
 void SheetRowCollector::reserveFor(std::size_t partBytes) {
     // Generous guesses from the smallest cells and rows a sheet writes: room
     // reserved but never touched costs address space, not memory, while
     // growing a vector of a million cells copies it and holds both copies.
     rows_.reserveCells(partBytes / 20, partBytes / 128);
-    rows_.reserve(partBytes / 4);
+    // Past the shared strings' text, whose spare room is often enough: a
+    // larger reserve would copy that text to a fresh buffer.
+    if (rows_.storedBytes() == 0) rows_.reserve(partBytes / 4);
 }
 
 void SheetRowCollector::addCell(const SheetCell& cell) {
@@ -316,8 +322,8 @@ TextSpan SheetRowCollector::cellText(const SheetCell& cell) {
     if (cell.type == "e") return {};
     if (cell.type == "s") {
         const std::optional<std::int64_t> index = cell.hasValue ? parseInteger(cell.text) : std::nullopt;
-        if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= sharedSpans_.size()) return {};
-        return sharedString(static_cast<std::size_t>(*index));
+        if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= context_.sharedStrings.size()) return {};
+        return context_.sharedStrings.span(static_cast<std::size_t>(*index));
     }
     if (cell.type == "b") return flag(cell.hasValue && cell.text == "1");
     if (cell.text.empty()) return {};
@@ -328,13 +334,6 @@ TextSpan SheetRowCollector::cellText(const SheetCell& cell) {
         }
     }
     return rows_.store(cell.text);
-}
-
-// A shared text goes into the buffer once, when a cell first uses it.
-TextSpan SheetRowCollector::sharedString(std::size_t index) {
-    TextSpan& span = sharedSpans_[index];
-    if (span == kNotStored) span = rows_.store(context_.sharedStrings[index]);
-    return span;
 }
 
 TextSpan SheetRowCollector::flag(bool on) {
@@ -386,6 +385,9 @@ void SheetRowCollector::countText(TextSpan span) {
 }
 
 SheetStreamReader::SheetStreamReader(const SheetContext& context) : rows_(context) {}
+
+SheetStreamReader::SheetStreamReader(const SheetContext& context, std::string sharedText)
+    : rows_(context, std::move(sharedText)) {}
 
 void SheetStreamReader::consume(std::string_view bytes) {
     scanner_.add(bytes);
@@ -551,12 +553,12 @@ WorkbookRows readWorkbookRows(std::string_view bytes) {
         }
     }
 
-    const SharedStrings sharedStrings = readSharedStrings(archive);
+    SharedStrings sharedStrings = readSharedStrings(archive);
     const DateStyles dateStyles = readDateStyleIndexes(archive);
     const SheetContext context{sharedStrings, dateStyles, date1904};
     // The sheet is by far the largest part: it is read as it is expanded,
     // and its text is never held whole.
-    SheetStreamReader sheet(context);
+    SheetStreamReader sheet(context, sharedStrings.releaseText());
     if (!archive.streamEntry(sheetPath, sheet)) throw ImportError("The XLSX file is missing " + sheetPath + ".");
     return WorkbookRows{sheet.finish(), sheetName.value_or(kDefaultSheetName)};
 }

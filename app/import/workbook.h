@@ -63,11 +63,22 @@ public:
     explicit SharedStrings(const std::vector<std::string>& texts);
 
     std::size_t size() const { return ends_.size(); }
+    // An entry's text; empty once the text is released.
     std::string_view operator[](std::size_t i) const {
-        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(chars_).substr(begin, ends_[i] - begin);
+        if (released_) return {};
+        const TextSpan at = span(i);
+        return std::string_view(chars_).substr(at.begin, at.end - at.begin);
     }
     std::vector<std::string> copy() const;
+    // Every entry's text, one after the other, and where entry i lies in it.
+    const std::string& text() const { return chars_; }
+    TextSpan span(std::size_t i) const { return {i == 0 ? 0 : ends_[i - 1], ends_[i]}; }
+    // Hands the text over, to be read through the spans, which stay valid
+    // for it.
+    std::string releaseText() {
+        released_ = true;
+        return std::move(chars_);
+    }
 
     // Room for this much text and this many entries, reserved before any is
     // added: a table grown by doubling copies itself and holds both copies.
@@ -82,6 +93,7 @@ public:
 private:
     std::string chars_;
     std::vector<std::size_t> ends_;
+    bool released_ = false;
 };
 
 // What the cells of a sheet are read against.
@@ -103,7 +115,12 @@ DateStyles dateStylesFrom(const XmlDocument& part);
 // delivers. Both ways of reading a sheet part feed one.
 class SheetRowCollector {
 public:
+    // The collected text starts with the shared strings' text, so that a
+    // cell that uses one points at it there and nothing is copied per use:
+    // a copy of it, or the text itself when the table can give it up.
     explicit SheetRowCollector(const SheetContext& context);
+    // `sharedText` is the text of context.sharedStrings, released from it.
+    SheetRowCollector(const SheetContext& context, std::string sharedText);
 
     // Room for the rows of a part of about this many bytes.
     void reserveFor(std::size_t partBytes);
@@ -123,7 +140,6 @@ private:
     static constexpr TextSpan kNotStored{SIZE_MAX, SIZE_MAX};
 
     TextSpan cellText(const SheetCell& cell);
-    TextSpan sharedString(std::size_t index);
     TextSpan flag(bool on);
     void keepLastPerColumn();
     bool deliver();
@@ -132,7 +148,6 @@ private:
     const SheetContext& context_;
     std::size_t cellTextBytes_ = 0;
     RowList rows_;
-    std::vector<TextSpan> sharedSpans_;
     TextSpan trueSpan_ = kNotStored;
     TextSpan falseSpan_ = kNotStored;
     std::vector<Cell> cells_;
@@ -146,6 +161,8 @@ private:
 class SheetStreamReader final : public ChunkConsumer {
 public:
     explicit SheetStreamReader(const SheetContext& context);
+    // As SheetRowCollector's, taking the shared strings' released text.
+    SheetStreamReader(const SheetContext& context, std::string sharedText);
 
     void expect(std::size_t declaredBytes) override { rows_.reserveFor(declaredBytes); }
     void consume(std::string_view bytes) override;

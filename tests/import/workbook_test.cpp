@@ -494,8 +494,12 @@ TEST(WorkbookFile, FailuresNameThePartAtFault) {
 TEST(WorkbookFile, SharedStringsStylesAndDate1904Together) {
     const std::string sheet = worksheet(
         "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
-        "<row><c r=\"A2\" s=\"1\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"C2\" t=\"s\"><v>2</v></c></row>");
-    const std::string shared = "<sst><si><t>Email</t></si><si><r><t>Na</t></r><r><t>me</t></r></si><si><t>same</t></si></sst>";
+        "<row><c r=\"A2\" s=\"1\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c r=\"C2\" t=\"s\"><v>2</v></c></row>"
+        // A padded entry, an index past the table's end, an entry used again.
+        "<row><c r=\"A3\" t=\"s\"><v>3</v></c><c r=\"B3\" t=\"s\"><v>4</v></c><c r=\"C3\" t=\"s\"><v>1</v></c></row>");
+    const std::string shared =
+        "<sst><si><t>Email</t></si><si><r><t>Na</t></r><r><t>me</t></r></si><si><t>same</t></si>"
+        "<si><t xml:space=\"preserve\"> padded </t></si></sst>";
     for (const std::string flag : {"TRUE", "true", "1"}) {
         const ParsedTable table = readTable(
             zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>", "<workbookPr date1904=\"" + flag + "\"/>")},
@@ -504,8 +508,9 @@ TEST(WorkbookFile, SharedStringsStylesAndDate1904Together) {
                    {"xl/styles.xml", kStyles}}),
             "book.xlsx");
         EXPECT_EQ(table.columnKeys, (std::vector<std::string>{"email", "name", "email_2"}));
-        ASSERT_EQ(table.rowCount(), 1U);
+        ASSERT_EQ(table.rowCount(), 2U);
         EXPECT_EQ(table.cells.rowCopy(0), (std::vector<std::string>{"1904-01-01", "same", "same"})) << flag;
+        EXPECT_EQ(table.cells.rowCopy(1), (std::vector<std::string>{"padded", "", "Name"})) << flag;
     }
     const ParsedTable base1900 = readTable(
         zipOf({{"xl/workbook.xml", workbookXml("<sheet name=\"S\"/>", "<workbookPr date1904=\"false\"/>")},
