@@ -289,10 +289,12 @@ void SheetRowCollector::reserveFor(std::size_t partBytes) {
     // reserved but never touched costs address space, not memory, while
     // growing a vector of a million cells copies it and holds both copies.
     rows_.reserveCells(partBytes / 20, partBytes / 128);
-    // Past the shared strings' text, whose spare room is often enough: a
-    // larger reserve would copy that text to a fresh buffer.
-    if (rows_.storedBytes() == 0) rows_.reserve(partBytes / 4);
+    // Past the shared strings' text, which readWorkbookRows reads with this
+    // much room after it already, so that the text is not moved.
+    rows_.reserve(rows_.storedBytes() + textRoomFor(partBytes));
 }
+
+std::size_t SheetRowCollector::textRoomFor(std::size_t partBytes) { return partBytes / 4; }
 
 void SheetRowCollector::addCell(const SheetCell& cell) {
     if (cell.reference) {
@@ -463,13 +465,14 @@ RowList sheetRowsFrom(const XmlDocument& sheet, const SheetContext& context) {
 // Large tables (one entry per distinct text of a long list) cost a tree
 // several times their own size in fresh pages; the scanner keeps only the
 // entries.
-SharedStrings readSharedStrings(ZipArchive& archive) {
-    SharedStringsStreamReader reader;
+SharedStrings readSharedStrings(ZipArchive& archive, std::size_t roomAfter) {
+    SharedStringsStreamReader reader(roomAfter);
     if (!archive.streamEntry(kSharedStringsPart, reader)) return SharedStrings{};
     return reader.finish();
 }
 
-SharedStringsStreamReader::SharedStringsStreamReader() : scanner_(SheetScanner::Items::sharedStrings) {}
+SharedStringsStreamReader::SharedStringsStreamReader(std::size_t roomAfter)
+    : scanner_(SheetScanner::Items::sharedStrings), roomAfter_(roomAfter) {}
 
 void SharedStringsStreamReader::expect(std::size_t declaredBytes) {
     // The text of a table is never longer than its part, and an entry takes
@@ -477,7 +480,7 @@ void SharedStringsStreamReader::expect(std::size_t declaredBytes) {
     // costs address space, not memory; the size is the archive's claim, so it
     // is held to what an entry may expand to.
     const std::size_t bytes = std::min<std::size_t>(declaredBytes, kMaxExpandedEntryBytes);
-    strings_.reserve(bytes, bytes / 5);
+    strings_.reserve(bytes + roomAfter_, bytes / 5);
 }
 
 void SharedStringsStreamReader::consume(std::string_view bytes) {
@@ -553,7 +556,11 @@ WorkbookRows readWorkbookRows(std::string_view bytes) {
         }
     }
 
-    SharedStrings sharedStrings = readSharedStrings(archive);
+    // The sheet's reader takes the table's text over and adds to it: the room
+    // for that is reserved with it. The declared size is only the archive's
+    // claim, held to what an entry may expand to.
+    const std::size_t sheetBytes = std::min<std::size_t>(archive.declaredSize(sheetPath), kMaxExpandedEntryBytes);
+    SharedStrings sharedStrings = readSharedStrings(archive, SheetRowCollector::textRoomFor(sheetBytes));
     const DateStyles dateStyles = readDateStyleIndexes(archive);
     const SheetContext context{sharedStrings, dateStyles, date1904};
     // The sheet is by far the largest part: it is read as it is expanded,

@@ -104,7 +104,9 @@ struct SheetContext {
 };
 
 // The optional parts: nothing when the archive does not hold them.
-SharedStrings readSharedStrings(ZipArchive& archive);
+// The table read with room reserved past its text for `roomAfter` bytes
+// more, which the sheet's reader adds when it takes the text over.
+SharedStrings readSharedStrings(ZipArchive& archive, std::size_t roomAfter = 0);
 DateStyles readDateStyleIndexes(ZipArchive& archive);
 
 // The same, from parts already parsed.
@@ -124,6 +126,8 @@ public:
 
     // Room for the rows of a part of about this many bytes.
     void reserveFor(std::size_t partBytes);
+    // The text room reserveFor gives, past the shared strings' text.
+    static std::size_t textRoomFor(std::size_t partBytes);
     // The next cell of the open row.
     void addCell(const SheetCell& cell);
     // Ends the open row, which joins the list unless it is blank. False once
@@ -183,7 +187,8 @@ private:
 // without a tree of the part, with the sentences the tree would give.
 class SharedStringsStreamReader final : public ChunkConsumer {
 public:
-    SharedStringsStreamReader();
+    // `roomAfter`: as readSharedStrings's.
+    explicit SharedStringsStreamReader(std::size_t roomAfter = 0);
 
     void expect(std::size_t declaredBytes) override;
     void consume(std::string_view bytes) override;
@@ -194,6 +199,7 @@ private:
 
     SheetScanner scanner_;
     SharedStrings strings_;
+    std::size_t roomAfter_;
 };
 
 // The shared-string table of a part's bytes through the streaming reader (as

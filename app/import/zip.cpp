@@ -283,6 +283,11 @@ std::string ZipArchive::requireEntry(const std::string& name) {
     throw ImportError("The XLSX file is missing " + name + ".");
 }
 
+std::size_t ZipArchive::declaredSize(const std::string& name) const {
+    const auto found = entries_.find(name);
+    return found == entries_.end() ? 0 : found->second.declaredSize;
+}
+
 std::size_t ZipArchive::entryCount() const { return entries_.size(); }
 
 std::vector<std::string> ZipArchive::entryNames() const {

@@ -45,6 +45,9 @@ public:
     // Like readEntry, but the expanded bytes go to `consumer` as they come and
     // are not kept; false when there is no such entry.
     bool streamEntry(const std::string& name, ChunkConsumer& consumer);
+    // The size the directory declares for an entry once expanded, 0 when it
+    // has no such entry: the archive's claim, a hint for reserving room.
+    std::size_t declaredSize(const std::string& name) const;
     // Number of distinct normalised names.
     std::size_t entryCount() const;
     // The normalised names, in no particular order.
