@@ -37,7 +37,8 @@ public:
 };
 
 // Takes expanded bytes as they are decoded, in order, in chunks of about a
-// megabyte (the last one shorter), instead of holding them.
+// quarter of a megabyte or more (the last one may be shorter), instead of
+// holding them.
 class ChunkConsumer {
 public:
     // The size the archive declares for what is coming: a hint for
