@@ -557,10 +557,10 @@ WorkbookRows readWorkbookRows(std::string_view bytes) {
     }
 
     // The sheet's reader takes the table's text over and adds to it: the room
-    // for that is reserved with it. The declared size is only the archive's
-    // claim, held to what an entry may expand to.
-    const std::size_t sheetBytes = std::min<std::size_t>(archive.declaredSize(sheetPath), kMaxExpandedEntryBytes);
-    SharedStrings sharedStrings = readSharedStrings(archive, SheetRowCollector::textRoomFor(sheetBytes));
+    // for that is reserved with it, from the size the archive declares (which
+    // it already holds to what an entry may expand to).
+    SharedStrings sharedStrings =
+        readSharedStrings(archive, SheetRowCollector::textRoomFor(archive.declaredSize(sheetPath)));
     const DateStyles dateStyles = readDateStyleIndexes(archive);
     const SheetContext context{sharedStrings, dateStyles, date1904};
     // The sheet is by far the largest part: it is read as it is expanded,
