@@ -18,6 +18,7 @@
 #include "core/controller.h"
 #include "core/file_choice.h"
 #include "core/file_path.h"
+#include "core/local_file.h"
 #include "core/memory.h"
 #include "outputs/csv_export.h"
 #include "outputs/report.h"
@@ -159,38 +160,6 @@ Arguments parse(const std::vector<std::string>& args) {
     return a;
 }
 
-// The file's bytes, in a buffer of the file's own size. A file over the
-// chosen-file limit is refused before anything is read, with intake's own
-// sentence. One whose size is not known in advance (a pipe) is read up to
-// one byte past the limit, which intake then refuses.
-std::string readFileBytes(const std::string& path) {
-    const fs::path file = pathFromUtf8(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ImportError("Could not open " + path + ": " + std::strerror(errno) + ".");
-    std::string bytes;
-    std::error_code ec;
-    if (fs::is_regular_file(file, ec)) {
-        const std::uintmax_t size = fs::file_size(file, ec);
-        if (!ec) {
-            if (size > kChosenFileMaxBytes) throw ImportError(fileTooLargeMessage());
-            bytes.reserve(static_cast<std::size_t>(size));
-            adviseHugePages(bytes.data(), bytes.capacity());
-        }
-    }
-    // Read through a small buffer and appended: sizing the string first would
-    // fill it with zeros only to overwrite them.
-    constexpr std::size_t kPiece = 262'144;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    while (bytes.size() <= kChosenFileMaxBytes) {
-        const std::size_t want = std::min(kPiece, kChosenFileMaxBytes + 1 - bytes.size());
-        in.read(piece.get(), static_cast<std::streamsize>(want));
-        bytes.append(piece.get(), static_cast<std::size_t>(in.gcount()));
-        if (in.bad()) throw ImportError("Could not read " + path + ".");
-        if (!in) break;
-    }
-    return bytes;
-}
-
 // Loads the file or the sample the way the window does; returns the error
 // sentence on failure.
 std::optional<std::string> load(ToolController& controller, const Arguments& a) {
@@ -200,8 +169,8 @@ std::optional<std::string> load(ToolController& controller, const Arguments& a) 
     }
     std::string bytes;
     try {
-        bytes = readFileBytes(*a.file);
-    } catch (const ImportError& e) {
+        bytes = readLocalFile(pathFromUtf8(*a.file), *a.file, Streams::allowed);
+    } catch (const std::runtime_error& e) {
         return std::string(e.what());
     }
     std::exception_ptr failure;

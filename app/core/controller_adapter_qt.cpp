@@ -3,6 +3,8 @@
 #include <QJSEngine>
 #include <QPointer>
 
+#include "core/platform_services.h"
+
 namespace tarnwick {
 
 namespace {
@@ -49,8 +51,16 @@ QString ControllerAdapter::severityFilter() const {
     return filter ? q(std::string(toString(*filter))) : QString();
 }
 
-void ControllerAdapter::loadSample() { controller_.loadSample(); }
-void ControllerAdapter::startOver() { controller_.startOver(); }
+// The sample lives nowhere on disk: its exports are offered in the user's
+// documents folder, as are those made after starting over.
+void ControllerAdapter::loadSample() {
+    if (PlatformServices* services = platformServices()) services->setSaveFolder({});
+    controller_.loadSample();
+}
+void ControllerAdapter::startOver() {
+    if (PlatformServices* services = platformServices()) services->setSaveFolder({});
+    controller_.startOver();
+}
 
 void ControllerAdapter::run() {
     QPointer<ControllerAdapter> self(this);

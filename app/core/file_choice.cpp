@@ -31,7 +31,8 @@ std::string messageOf(std::exception_ptr failure) {
 }  // namespace
 
 std::optional<std::string> loadChosenFile(ToolController& controller, const std::string& inputId,
-                                          const PickedFile& file, std::function<void(const std::string&)> failed) {
+                                          const PickedFile& file, std::function<void(const std::string&)> failed,
+                                          std::function<void()> loaded) {
     // An unknown size skips the check; the reader refuses an oversized file anyway.
     std::optional<std::uint64_t> size;
     try {
@@ -47,9 +48,14 @@ std::optional<std::string> loadChosenFile(ToolController& controller, const std:
         // the failure escape into the event loop.
         return messageOf(std::current_exception());
     }
-    controller.loadFile(inputId, std::move(bytes), file.name(), [failed = std::move(failed)](std::exception_ptr e) {
-        if (e && failed) failed(messageOf(e));
-    });
+    controller.loadFile(inputId, std::move(bytes), file.name(),
+                        [&controller, failed = std::move(failed), loaded = std::move(loaded)](std::exception_ptr e) {
+                            if (e) {
+                                if (failed) failed(messageOf(e));
+                            } else if (!controller.error() && loaded) {
+                                loaded();
+                            }
+                        });
     return std::nullopt;
 }
 

@@ -20,9 +20,11 @@ std::string fileTooLargeMessage();
 // checked before anything is read, then the bytes go to `loadFile`, which the
 // card does not wait for. Returns the transient message to show instead when
 // the file was refused or could not be read; nothing when loading started.
-// `failed` receives a load failure that is not the reader's own sentence.
+// `failed` receives a load failure that is not the reader's own sentence;
+// `loaded` runs once the file's table is the one loaded.
 std::optional<std::string> loadChosenFile(ToolController& controller, const std::string& inputId,
                                           const PickedFile& file,
-                                          std::function<void(const std::string& message)> failed = {});
+                                          std::function<void(const std::string& message)> failed = {},
+                                          std::function<void()> loaded = {});
 
 }  // namespace tarnwick

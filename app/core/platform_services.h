@@ -18,6 +18,8 @@ public:
     virtual std::string name() const = 0;                    // without its folder
     virtual std::optional<std::uint64_t> length() const = 0;  // none: size unknown
     virtual std::string readBytes() const = 0;                // throws std::runtime_error on failure
+    // The folder that holds the file, in the system's notation; "" when unknown.
+    virtual std::string folder() const { return {}; }
 };
 
 // Per-user store of short texts. Completions run on the UI thread.
@@ -47,6 +49,10 @@ public:
     virtual void pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) = 0;
     // Cancel: no path and no error. A failed write: an error.
     virtual void saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) = 0;
+    // Where the save dialog opens: the folder of the list being worked on,
+    // or "" for the user's documents folder (the sample has no folder).
+    // Services without a dialog have nothing to do with it.
+    virtual void setSaveFolder(const std::string& folder) { (void)folder; }
     virtual void openExternal(const std::string& url) = 0;
     virtual std::unique_ptr<SettingsStore> settingsStore() = 0;
     virtual void fetchText(const std::string& url, FetchDone done) = 0;

@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 
 namespace tarnwick {
 
+
 // Sends one message on a plug-in channel; `reply` runs exactly once.
 using ChannelSender = std::function<void(const std::string& channel, const std::string& method,
                                          const std::string& argument,
@@ -34,6 +35,7 @@ public:
 
     void pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) override;
     void saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) override;
+    void setSaveFolder(const std::string& folder) override;
     void openExternal(const std::string& url) override;
     std::unique_ptr<SettingsStore> settingsStore() override;
     void fetchText(const std::string& url, FetchDone done) override;
@@ -52,10 +54,13 @@ public:
 private:
     // Makes `dialog` modal to the owner window, when there is one.
     void holdOwner(QFileDialog* dialog) const;
+    // The folder the save dialog opens in now.
+    QString saveFolder() const;
 
     ChannelSender sender_;
     QStringList assetRoots_;
     QPointer<QWindow> dialogOwner_;
+    QString saveFolder_;  // "" until a file is loaded: the documents folder
     QHash<QString, QByteArray> assetCache_;  // read once per process
     QNetworkAccessManager* network_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "core/qt_platform_services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,35 +11,18 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QWindow>
 
 #include <stdexcept>
 
+#include "core/file_path.h"
+#include "core/local_file.h"
+
 namespace tarnwick {
 
 namespace {
-
-class QtPickedFile final : public PickedFile {
-public:
-    explicit QtPickedFile(QString path) : path_(std::move(path)) {}
-    std::string name() const override { return QFileInfo(path_).fileName().toStdString(); }
-    std::optional<std::uint64_t> length() const override {
-        QFileInfo info(path_);
-        if (!info.exists() || !info.isFile()) return std::nullopt;
-        return static_cast<std::uint64_t>(info.size());
-    }
-    std::string readBytes() const override {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
-        return bytes.toStdString();
-    }
-
-private:
-    QString path_;
-};
 
 class ChannelSettingsStore final : public SettingsStore {
 public:
@@ -93,7 +77,7 @@ void QtPlatformServices::pickFileToOpen(const std::vector<std::string>& extensio
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, shared](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty())
-            (*shared)(std::make_unique<QtPickedFile>(files.first()));
+            (*shared)(std::make_unique<LocalFile>(pathFromUtf8(files.first().toStdString())));
         else
             (*shared)(nullptr);
     });
@@ -108,6 +92,7 @@ void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::strin
     dialog->setFileMode(QFileDialog::AnyFile);
     // Qt asks before replacing a file unless told not to; say it anyway.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog->setDirectory(saveFolder());
     dialog->selectFile(QString::fromStdString(suggestedName));
     auto shared = std::make_shared<SaveDone>(std::move(done));
     auto payload = std::make_shared<std::string>(std::move(bytes));
@@ -130,6 +115,18 @@ void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::strin
         (*shared)(path.toStdString(), nullptr);
     });
     dialog->open();
+}
+
+void QtPlatformServices::setSaveFolder(const std::string& folder) {
+    saveFolder_ = QDir::fromNativeSeparators(QString::fromStdString(folder));
+}
+
+QString QtPlatformServices::saveFolder() const {
+    // The program's own folder (the working directory a Windows shortcut
+    // gives) is never a place for a user's exports.
+    if (!saveFolder_.isEmpty() && QFileInfo(saveFolder_).isDir()) return saveFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void QtPlatformServices::openExternal(const std::string& url) {

@@ -1,12 +1,12 @@
 #include "screens/form_model.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <stdexcept>
 
 #include "core/controller_adapter.h"
 #include "core/file_choice.h"
+#include "core/file_path.h"
+#include "core/local_file.h"
 #include "core/text.h"
 #include "l10n/translator.h"
 
@@ -26,30 +26,6 @@ QString kindName(OptionKind kind) {
     return QStringLiteral("text");
 }
 
-// A file dropped on the window, read like one from the open dialog.
-class DroppedFile final : public PickedFile {
-public:
-    explicit DroppedFile(QString path) : path_(std::move(path)) {}
-    std::string name() const override { return QFileInfo(path_).fileName().toStdString(); }
-    std::optional<std::uint64_t> length() const override {
-        const QFileInfo info(path_);
-        if (!info.isFile()) return std::nullopt;
-        return static_cast<std::uint64_t>(info.size());
-    }
-    std::string readBytes() const override {
-        QFile file(path_);
-        // A dropped pipe or device has no size to check first and may never
-        // end: only regular files are read.
-        if (!QFileInfo(path_).isFile()) throw std::runtime_error("Only files can be opened.");
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
-        return bytes.toStdString();
-    }
-
-private:
-    QString path_;
-};
 
 }  // namespace
 
@@ -152,9 +128,16 @@ void FormModel::loadInto(const std::string& inputId, const PickedFile& file) {
     ToolController* c = controller();
     if (!c) return;
     QPointer<FormModel> self(this);
-    auto refused = loadChosenFile(*c, inputId, file, [self](const std::string& text) {
-        if (self) emit self->message(q(text));
-    });
+    // Exports of this list are offered beside it.
+    auto loaded = [folder = file.folder()] {
+        if (PlatformServices* services = platformServices()) services->setSaveFolder(folder);
+    };
+    auto refused = loadChosenFile(
+        *c, inputId, file,
+        [self](const std::string& text) {
+            if (self) emit self->message(q(text));
+        },
+        std::move(loaded));
     if (refused) emit message(q(*refused));
 }
 
@@ -178,7 +161,7 @@ void FormModel::chooseFirstFile() {
 bool FormModel::loadDroppedFile(const QUrl& url) {
     ToolController* c = controller();
     if (!c || c->spec().inputs.empty() || !url.isLocalFile()) return false;
-    loadInto(c->spec().inputs.front().id, DroppedFile(url.toLocalFile()));
+    loadInto(c->spec().inputs.front().id, LocalFile(pathFromUtf8(url.toLocalFile().toStdString())));
     return true;
 }
 

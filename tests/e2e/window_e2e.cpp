@@ -178,9 +178,13 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs the xcb platform on an X server");
         if (!input.usable()) QSKIP("the X server has no XTEST extension");
         QVERIFY(scratch.isValid());
-        // The save dialog opens in the working folder.
+        // The sample's exports are offered in the user's documents folder:
+        // here the scratch folder's, as its HOME.
         startFolder = QDir::currentPath();
         QVERIFY(QDir::setCurrent(scratch.path()));
+        qputenv("HOME", QFile::encodeName(scratch.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral(".config"))));
+        QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("Documents")));
 
         // Qt's own dialogs and network; no host, so the channels answer nothing.
         services = new QtPlatformServices(
@@ -251,7 +255,7 @@ private slots:
         QTRY_COMPARE(shownRows()->rowCount(), 1 + 2);
         QCOMPARE(column(2).mid(1), (QStringList{QStringLiteral("sales@brightlane.com"), QStringLiteral("info@haddad.co.uk")}));
 
-        // Export: Qt's save dialog offers the table's name in the scratch
+        // Export: Qt's save dialog offers the table's name in the documents
         // folder; Return takes it.
         click(item(QStringLiteral("exportButton")), results);
         QFileDialog* dialog = nullptr;
@@ -265,7 +269,7 @@ private slots:
         input.key(XK_Return);
         QTRY_VERIFY(!saveDialog());
 
-        const QString path = scratch.filePath(QStringLiteral("tarnwick-removed.csv"));
+        const QString path = scratch.filePath(QStringLiteral("Documents/tarnwick-removed.csv"));
         QTRY_VERIFY(QFile::exists(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,12 @@
 // whole page: each belongs to the window and holds it while it is up, so no
 // action of the page runs and no second dialog opens behind the first.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QFileDialog>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -134,6 +140,49 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(view));
         click(QStringLiteral("startOverButton"));
         QTRY_VERIFY(!controller().inputsReady());
+    }
+
+    // "Export CSV" offers to save beside the list it came from, and in the
+    // user's documents for the sample, never in the program's own folder.
+    void saveDialogOpensBesideTheList() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Kontakte Müller"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile list(folder + QStringLiteral("/list.csv"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("email,name\nann@example.com,Ann\nbob@example.org,Bob\n");
+        list.close();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+
+        // Cleans, presses "Export CSV" and reads where the dialog opened.
+        const auto saveDialogFolder = [&](QString& shown) {
+            controller().run();
+            QTRY_VERIFY(controller().outcome());
+            QTRY_VERIFY(item(QStringLiteral("exportButton")));
+            click(QStringLiteral("exportButton"));
+            QTRY_COMPARE(openDialogs().size(), 1);
+            shown = openDialogs().first()->directory().absolutePath();
+            closeDialogs();
+        };
+        QString shown;
+
+        const QList<QQuickItem*> forms = findItems(view->contentItem(), QStringLiteral("formPane"));
+        QVERIFY(!forms.isEmpty());
+        QQuickItem* form = forms.first();
+        QVariant handled;
+        QMetaObject::invokeMethod(form, "loadDropped", Q_RETURN_ARG(QVariant, handled),
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(list.fileName())));
+        QVERIFY(handled.toBool());
+        QTRY_VERIFY(controller().inputsReady());
+        saveDialogFolder(shown);
+        QCOMPARE(shown, QDir(folder).absolutePath());
+
+        click(QStringLiteral("sampleButton"));
+        QTRY_VERIFY(controller().inputsReady());
+        const bool hasDocuments = !documents.isEmpty() && QFileInfo(documents).isDir();
+        saveDialogFolder(shown);
+        QCOMPARE(shown, QDir(hasDocuments ? documents : QDir::homePath()).absolutePath());
     }
 
     // The button's tooltip, shown while the pointer rests on it, goes when
