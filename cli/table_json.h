@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "import/table.h"
+#include "core/table.h"
 #include "json_writer.h"
 
 namespace tarnwick::cli {

@@ -58,14 +58,14 @@ endif()
 
 # ---- the application library: data/app.so -----------------------------
 set(TARNWICK_APP_SOURCES
-  app/core/startup.h app/core/startup_qt.cpp
-  app/core/controller_adapter.h app/core/controller_adapter_qt.cpp
-  app/core/qt_platform_services.h app/core/qt_platform_services_qt.cpp
+  app/shell/startup.h app/shell/startup_qt.cpp
+  app/shell/qt_platform_services.h app/shell/qt_platform_services_qt.cpp
+  app/screens/controller_adapter.h app/screens/controller_adapter_qt.cpp
   app/l10n/translator_adapter.h app/l10n/translator_adapter_qt.cpp
-  app/screens/color_scheme.h app/screens/color_scheme.cpp
-  app/screens/fonts.h app/screens/fonts.cpp
-  app/screens/system_color_scheme.h app/screens/system_color_scheme.cpp
-  app/screens/theme.h app/screens/theme.cpp
+  app/screens/color_scheme.h app/screens/color_scheme_qt.cpp
+  app/screens/fonts.h app/screens/fonts_qt.cpp
+  app/screens/system_color_scheme.h app/screens/system_color_scheme_qt.cpp
+  app/screens/theme.h app/screens/theme_qt.cpp
   app/screens/list_model.h app/screens/list_model_qt.cpp
   app/screens/form_model.h app/screens/form_model_qt.cpp
   app/screens/results_model.h app/screens/results_model_qt.cpp
@@ -130,7 +130,7 @@ set_target_properties(app PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   AUTOMOC ON)
-target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update)
+target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update app/shell)
 target_compile_definitions(app PRIVATE TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
   Qt6::Network)

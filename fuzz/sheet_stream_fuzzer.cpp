@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/support/workbook_trees.h"
 #include "import/workbook.h"
 #include "import/xml.h"
 

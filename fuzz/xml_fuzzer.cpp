@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/workbook_trees.h"
 #include "import/workbook.h"
 #include "import/xml.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "import/intake.h"
 
 namespace tarnwick {
 
@@ -68,8 +67,8 @@ std::string guessColumn(const ParsedTable& table, std::string_view preferred,
     return "";
 }
 
-ToolController::ToolController(ToolSpec spec, JobRunner& runner)
-    : spec_(std::move(spec)), runner_(runner), reader_(readOwnedTable) {
+ToolController::ToolController(ToolSpec spec, JobRunner& runner, TableReader reader)
+    : spec_(std::move(spec)), runner_(runner), reader_(std::move(reader)) {
     applyDefaults();
 }
 
@@ -105,7 +104,7 @@ void ToolController::loadSample() {
     inputs_.clear();
     for (const auto& slot : spec_.inputs) {
         inputs_[slot.id] = std::make_shared<const ParsedTable>(
-            readTable(slot.sampleCsv, "sample-" + slot.id + ".csv"));
+            reader_(std::string(slot.sampleCsv), "sample-" + slot.id + ".csv", kDefaultMaxBytes));
     }
     applyDefaults();
     autoPickColumns();

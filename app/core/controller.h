@@ -36,12 +36,14 @@ public:
     using LoadDone = std::function<void(std::exception_ptr)>;
     using RunDone = std::function<void(bool)>;
 
+    // Turns a file's bytes into a table, refusing more than `maxBytes`;
+    // throws ImportError with a sentence for the user. Whoever builds the
+    // controller passes intake's reader (tests may pass their own); it reads
+    // the built-in sample too.
     using TableReader = std::function<ParsedTable(std::string bytes, const std::string& fileName,
                                                   std::size_t maxBytes)>;
 
-    ToolController(ToolSpec spec, JobRunner& runner);
-    // Replaces intake for chosen files (tests use it to fail in unexpected ways).
-    void setTableReader(TableReader reader) { reader_ = std::move(reader); }
+    ToolController(ToolSpec spec, JobRunner& runner, TableReader reader);
 
     const ToolSpec& spec() const { return spec_; }
     const InputMap& inputs() const { return inputs_; }

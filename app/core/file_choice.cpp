@@ -3,7 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "import/table.h"
+#include "core/table.h"
 
 namespace tarnwick {
 

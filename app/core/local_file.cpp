@@ -11,7 +11,7 @@
 #include "core/file_choice.h"
 #include "core/file_path.h"
 #include "core/memory.h"
-#include "import/table.h"
+#include "core/table.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text_grid.h"
-#include "import/table.h"
+#include "core/table.h"
 
 namespace tarnwick {
 

@@ -46,6 +46,10 @@ constexpr std::array<std::uint32_t, 30> kDistanceInfo = {
     1025 | 9 << 16,   1537 | 9 << 16,   2049 | 10 << 16,  3073 | 10 << 16,  4097 | 11 << 16,
     6145 | 11 << 16,  8193 | 12 << 16,  12289 | 12 << 16, 16385 | 13 << 16, 24577 | 13 << 16,
 };
+// The decoders index these by symbol without a bounds check.
+static_assert(kLengthInfo.size() == kMaxLengthSymbol - 257 + 1);
+static_assert(kDistanceInfo.size() == kMaxDistanceSymbol + 1);
+static_assert((kLengthInfo.back() & 0xFFFF) == kMaxMatch);
 constexpr std::array<std::uint8_t, kCodeLengthCodes> kCodeLengthOrder = {
     16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -379,7 +383,14 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
     // Each refill reads 8 bytes and keeps at most 7 of them. A round refills at
     // most twice (after a literal run, after a match), and the first round
     // comes after one more refill: three refills between two checks.
-    constexpr std::size_t kFastInput = 24;
+    constexpr std::size_t kRefillBytes = 8;
+    constexpr std::size_t kFastInput = 3 * kRefillBytes;
+    // What one refill must hold: a longest length code, its most extra bits,
+    // a longest distance code and its most extra bits; or three literals.
+    constexpr unsigned kRefilledBits = 56;
+    constexpr unsigned kLongestCode = 15;
+    static_assert(kLongestCode + 5 + kLongestCode + 13 <= kRefilledBits);
+    static_assert(3 * kLongestCode <= kRefilledBits);
     // Two literals, a longest match and the overrun of word copies (a match
     // shorter than five words still writes five).
     constexpr std::size_t kFastOutput = 2 + kMaxMatch + 40;
@@ -396,7 +407,7 @@ bool Inflater::decodeSymbols(const HuffmanTable& litTable, const HuffmanTable& d
     auto refill = [&] {
         bits |= load64le(in) << bitCount;
         in += (63 - bitCount) >> 3;
-        bitCount |= 56;
+        bitCount |= kRefilledBits;
     };
 
     for (;;) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kTooManyRows[] = "The file has more than 200000 rows.";
 constexpr char kTooManyColumns[] = "The file has more than 16384 columns.";
+static_assert(kMaxColumns == 16'384, "the sentence above names the column limit");
 
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -341,17 +342,6 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName, std::
 
 ParsedTable readOwnedTable(std::string bytes, const std::string& fileName, std::size_t maxBytes) {
     return intake(bytes, &bytes, fileName, maxBytes);
-}
-
-std::optional<std::size_t> ParsedTable::columnIndex(std::string_view key) const {
-    const auto it = std::find(columnKeys.begin(), columnKeys.end(), key);
-    if (it == columnKeys.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - columnKeys.begin());
-}
-
-std::string_view ParsedTable::value(std::size_t row, std::string_view key) const {
-    const auto index = columnIndex(key);
-    return index ? cell(row, *index) : std::string_view();
 }
 
 }  // namespace tarnwick

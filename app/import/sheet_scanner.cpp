@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/table.h"
 #include "core/text.h"
 
 namespace tarnwick {
@@ -643,6 +644,11 @@ void SheetScanner::captureText(const char* begin, const char* end) {
 void SheetScanner::captureSection(const char* begin, const char* end) {
     const std::string_view raw(begin, static_cast<std::size_t>(end - begin));
     forEachLinePiece(raw, [&](std::string_view piece) { cellText_.append(piece); });
+}
+
+void throwIfPartBroken(SheetScanner& scanner, std::string_view label) {
+    if (scanner.holdsDeclaration()) throw ImportError(kDeclarationsRefused);
+    if (scanner.next() == SheetEvent::malformed) throw ImportError(invalidPartMessage(label));
 }
 
 }  // namespace tarnwick

@@ -158,4 +158,28 @@ private:
     SheetCell cell_;
 };
 
+// For a part the scanner has read to its end, the sentence a tree would give:
+// declarations anywhere come first, then a malformed part. Throws ImportError.
+void throwIfPartBroken(SheetScanner& scanner, std::string_view label);
+
+// Hands each cell and row end the scanner can read now to `onCell` and
+// `onRowEnd`; returns once it needs more text, or the part ended or broke.
+template <class OnCell, class OnRowEnd>
+void drainScanner(SheetScanner& scanner, OnCell&& onCell, OnRowEnd&& onRowEnd) {
+    for (;;) {
+        switch (scanner.next()) {
+            case SheetEvent::cell:
+                onCell(scanner.cell());
+                break;
+            case SheetEvent::rowEnd:
+                onRowEnd();
+                break;
+            case SheetEvent::needText:
+            case SheetEvent::end:
+            case SheetEvent::malformed:
+                return;
+        }
+    }
+}
+
 }  // namespace tarnwick

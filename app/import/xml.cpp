@@ -378,4 +378,15 @@ std::string innerText(XmlNode node) {
     return out;
 }
 
+bool readAttribute(XmlNode element, std::string_view name, std::string& out) {
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        if (std::string_view(a.name()) == name) {
+            out.clear();
+            appendDecodedText(a.value(), out);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tarnwick

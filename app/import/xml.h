@@ -101,6 +101,11 @@ XmlNode firstElementNamed(XmlNode node, std::string_view name);
 // The value of the first attribute whose written name (prefix included) is
 // `name`, references decoded; nothing when there is none.
 std::optional<std::string> attributeValue(XmlNode element, std::string_view name);
+// The same into `out`, whose buffer is reused; false when there is none.
+bool readAttribute(XmlNode element, std::string_view name, std::string& out);
+
+// True when the element's local name is `name` (any prefix, exact case).
+inline bool hasLocalName(XmlNode element, std::string_view name) { return localName(element.name()) == name; }
 
 // Text and CDATA below `node` in document order, joined; references in text
 // are decoded, CDATA is taken as written.

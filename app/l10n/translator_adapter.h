@@ -54,6 +54,10 @@ public:
     void syncQtSide();
 
 signals:
+    // Qt's side follows the language `code` now (locale, Qt's texts, layout
+    // direction); sent before currentLanguageChanged, while nothing has been
+    // drawn in the new language yet.
+    void languageApplied(const QString& code);
     void currentLanguageChanged();
     void localisationStartedChanged();
 

@@ -9,7 +9,6 @@
 #include <QTranslator>
 #include <QVariantMap>
 
-#include "screens/fonts.h"
 
 namespace tarnwick {
 
@@ -89,7 +88,7 @@ void TranslatorAdapter::syncQtSide() {
     }
     if (qGuiApp) {
         QGuiApplication::setLayoutDirection(rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        applyApplicationFont(code);
+        emit languageApplied(code);
     }
     if (translator_.localisationStarted() != lastStarted_) {
         lastStarted_ = translator_.localisationStarted();

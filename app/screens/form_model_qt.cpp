@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "core/controller_adapter.h"
+#include "screens/controller_adapter.h"
 #include "core/file_choice.h"
 #include "core/file_path.h"
 #include "core/local_file.h"

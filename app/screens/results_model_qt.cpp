@@ -1,8 +1,8 @@
 #include "screens/results_model.h"
 
-#include "core/controller_adapter.h"
+#include "screens/controller_adapter.h"
 #include "core/platform_services.h"
-#include "core/results_query.h"
+#include "screens/results_query.h"
 #include "l10n/translator_adapter.h"
 #include "outputs/csv_export.h"
 #include "outputs/report.h"

@@ -62,7 +62,12 @@ TEST(ColumnGuess, IndexLikeKeysComeFirstInNumericOrder) {
 class ControllerTest : public ::testing::Test {
 protected:
     ManualJobRunner runner;
-    ToolController controller{cleaningTool(), runner};
+    bool readerBroken = false;  // then the reader fails in a way intake never does
+    ToolController controller{cleaningTool(), runner,
+                              [this](std::string bytes, const std::string& name, std::size_t maxBytes) {
+                                  if (readerBroken) throw std::logic_error("reader broke");
+                                  return readOwnedTable(std::move(bytes), name, maxBytes);
+                              }};
     int notifications = 0;
     void SetUp() override { controller.addObserver([this] { ++notifications; }); }
 
@@ -183,7 +188,7 @@ TEST(ControllerRun, OtherFailuresGetThePrefix) {
     ToolSpec spec = cleaningTool();
     spec.run = [](const InputMap&, const OptionValues&) -> RunOutcome { throw std::runtime_error("disk on fire"); };
     ManualJobRunner runner;
-    ToolController controller(spec, runner);
+    ToolController controller(spec, runner, readOwnedTable);
     controller.loadSample();
     bool ok = true;
     controller.run([&](bool result) { ok = result; });
@@ -200,7 +205,7 @@ TEST(ControllerRun, JobsGetCopiesTakenWhenTheyStart) {
         return cleaningTool().run(inputs, values);
     };
     ManualJobRunner runner;
-    ToolController controller(spec, runner);
+    ToolController controller(spec, runner, readOwnedTable);
     controller.loadSample();
     controller.run();
     controller.setOption("typos", "Remove them");  // after the job started
@@ -210,9 +215,7 @@ TEST(ControllerRun, JobsGetCopiesTakenWhenTheyStart) {
 
 TEST_F(ControllerTest, NonImportFailureOfALoadIsPassedOnUnshown) {
     controller.loadSample();
-    controller.setTableReader([](std::string, const std::string&, std::size_t) -> ParsedTable {
-        throw std::logic_error("reader broke");
-    });
+    readerBroken = true;
     std::exception_ptr failure;
     notifications = 0;
     controller.loadFile("list", "email\na@b.io\n", "x.csv", [&](std::exception_ptr e) { failure = e; });

@@ -15,7 +15,7 @@
 #include "core/file_choice.h"
 #include "core/file_path.h"
 #include "core/local_file.h"
-#include "import/table.h"
+#include "core/table.h"
 
 using namespace tarnwick;
 namespace fs = std::filesystem;

@@ -21,8 +21,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "core/qt_platform_services.h"
-#include "core/startup.h"
+#include "shell/qt_platform_services.h"
+#include "shell/startup.h"
 #include "l10n/translator.h"
 #include "../qt/quick_items.h"
 

@@ -8,6 +8,7 @@
 
 #include "import/sheet_scanner.h"
 #include "import/workbook.h"
+#include "support/workbook_trees.h"
 #include "support/rows.h"
 
 namespace tarnwick {

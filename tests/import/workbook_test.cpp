@@ -1,4 +1,5 @@
 #include "import/workbook.h"
+#include "support/workbook_trees.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/qt_platform_services.h"
-#include "core/startup.h"
+#include "shell/qt_platform_services.h"
+#include "shell/startup.h"
 #include "l10n/translator.h"
 #include "quick_items.h"
 

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/startup.h"
+#include "shell/startup.h"
 #include "fake_services.h"
 #include "l10n/translator.h"
 #include "quick_items.h"

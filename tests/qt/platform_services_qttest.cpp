@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/qt_platform_services.h"
+#include "shell/qt_platform_services.h"
 
 using namespace tarnwick;
 
@@ -53,7 +53,7 @@ private slots:
         store->write("qx.lang.v1", "a\"b", [&](bool ok) { wrote = ok; });
         QVERIFY(wrote);
         QCOMPARE(channel.calls.size(), size_t(3));
-        QCOMPARE(channel.calls[0].channel, std::string(kSettingsChannel));
+        QCOMPARE(channel.calls[0].channel, std::string(kSettingsStoreChannel));
         QCOMPARE(channel.calls[0].method, std::string("read"));
         QCOMPARE(channel.calls[0].argument, std::string("qx.lang.v1"));
         QCOMPARE(channel.calls[2].method, std::string("write"));
@@ -66,7 +66,7 @@ private slots:
         channel.ok = false;  // the result is not used
         services.openExternal("https://example.com/x");
         QCOMPARE(channel.calls.size(), size_t(1));
-        QCOMPARE(channel.calls[0].channel, std::string(kUrlLauncherChannelName));
+        QCOMPARE(channel.calls[0].channel, std::string(kUrlLauncherChannel));
         QCOMPARE(channel.calls[0].argument, std::string("https://example.com/x"));
     }
 

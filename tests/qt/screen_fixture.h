@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "core/controller_adapter.h"
+#include "screens/controller_adapter.h"
 #include "core/job_runner.h"
 #include "core/platform_services.h"
-#include "core/startup.h"
+#include "shell/startup.h"
+#include "import/intake.h"
 #include "l10n/translator.h"
 #include "l10n/translator_adapter.h"
 #include "screens/theme.h"
@@ -193,9 +194,10 @@ public:
     ScreenHarness(ToolSpec spec, ScriptedServices& services) : services_(services) {
         setPlatformServices(&services_);
         translator().setServices(&services_);
-        controller = std::make_unique<ToolController>(std::move(spec), runner);
+        controller = std::make_unique<ToolController>(std::move(spec), runner, readOwnedTable);
         adapter = new ControllerAdapter(*controller);
         translatorAdapter = new TranslatorAdapter(translator(), &engine);
+        fontFollowsLanguage(*translatorAdapter);
         theme = new Theme(nullptr);
         theme->setForcedDark(false);
         prepareQtSide(engine, {});

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "core/qt_platform_services.h"
-#include "core/startup.h"
+#include "shell/qt_platform_services.h"
+#include "shell/startup.h"
 #include "fake_services.h"
 #include "l10n/translator.h"
 #include "update/update_check.h"
@@ -97,7 +97,7 @@ public:
     QStringList launched;  // addresses sent to the URL-launcher channel
     QtPlatformServices real{[this](const std::string& channel, const std::string& method,
                                    const std::string& argument, std::function<void(bool, std::string)> reply) {
-                                if (channel == kUrlLauncherChannelName && method == "open")
+                                if (channel == kUrlLauncherChannel && method == "open")
                                     launched << QString::fromStdString(argument);
                                 reply(true, "");
                             },

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tarnwick_channels.h"
 #include "tarnwick_engine.h"
 
 #if defined(_WIN32)
@@ -16,7 +17,6 @@
 #  define TW_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
-inline constexpr char kSettingsStoreChannel[] = "tarnwick/settings_store";
 inline constexpr char kSettingsStorePluginName[] = "SettingsStorePlugin";
 
 extern "C" TW_PLUGIN_EXPORT void SettingsStorePluginRegisterWithRegistrar(TwPluginRegistrar* registrar);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "tarnwick_channels.h"
 #include "tarnwick_engine.h"
 
 #if defined(_WIN32)
@@ -14,7 +15,6 @@
 #  define TW_PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
-inline constexpr char kUrlLauncherChannel[] = "tarnwick/url_launcher";
 inline constexpr char kUrlLauncherPluginName[] = "UrlLauncherPlugin";
 
 extern "C" TW_PLUGIN_EXPORT void UrlLauncherPluginRegisterWithRegistrar(TwPluginRegistrar* registrar);

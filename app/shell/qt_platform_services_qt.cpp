@@ -1,4 +1,4 @@
-#include "core/qt_platform_services.h"
+#include "shell/qt_platform_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ class ChannelSettingsStore final : public SettingsStore {
 public:
     explicit ChannelSettingsStore(ChannelSender sender) : sender_(std::move(sender)) {}
     void read(const std::string& key, std::function<void(std::optional<std::string>)> done) override {
-        sender_(kSettingsChannel, "read", key, [done = std::move(done)](bool ok, std::string text) {
+        sender_(kSettingsStoreChannel, "read", key, [done = std::move(done)](bool ok, std::string text) {
             if (ok)
                 done(std::move(text));
             else
@@ -38,7 +38,7 @@ public:
     void write(const std::string& key, const std::string& value, std::function<void(bool)> done) override {
         QJsonObject request{{"key", QString::fromStdString(key)}, {"value", QString::fromStdString(value)}};
         const auto argument = QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString();
-        sender_(kSettingsChannel, "write", argument, [done = std::move(done)](bool ok, std::string) {
+        sender_(kSettingsStoreChannel, "write", argument, [done = std::move(done)](bool ok, std::string) {
             if (done) done(ok);
         });
     }
@@ -130,7 +130,7 @@ QString QtPlatformServices::saveFolder() const {
 }
 
 void QtPlatformServices::openExternal(const std::string& url) {
-    sender_(kUrlLauncherChannelName, "open", url, [](bool, std::string) {});
+    sender_(kUrlLauncherChannel, "open", url, [](bool, std::string) {});
 }
 
 std::unique_ptr<SettingsStore> QtPlatformServices::settingsStore() {

@@ -1,4 +1,4 @@
-#include "core/controller_adapter.h"
+#include "screens/controller_adapter.h"
 
 #include <QJSEngine>
 #include <QPointer>

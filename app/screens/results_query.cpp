@@ -1,4 +1,4 @@
-#include "core/results_query.h"
+#include "screens/results_query.h"
 
 #include "core/text.h"
 

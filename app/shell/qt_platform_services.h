@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/platform_services.h"
+#include "tarnwick_channels.h"
 
 class QFileDialog;
 class QNetworkAccessManager;
@@ -22,8 +23,6 @@ using ChannelSender = std::function<void(const std::string& channel, const std::
                                          const std::string& argument,
                                          std::function<void(bool ok, std::string text)> reply)>;
 
-inline constexpr char kSettingsChannel[] = "tarnwick/settings_store";
-inline constexpr char kUrlLauncherChannelName[] = "tarnwick/url_launcher";
 
 // Dialogs and the network from Qt; the settings store and the URL opener
 // through the host's plug-in channels; packaged files from the first of

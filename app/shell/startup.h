@@ -82,4 +82,8 @@ private:
 // style, the Public Sans files and the import path of our module.
 void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders);
 
+// The application font follows the language the adapter applies: each
+// script gets the faces that draw it.
+void fontFollowsLanguage(TranslatorAdapter& adapter);
+
 }  // namespace tarnwick

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,9 +10,10 @@
 #include <QTimer>
 
 #include "cleaning/cleaning_tool.h"
-#include "core/controller_adapter.h"
+#include "import/intake.h"
+#include "screens/controller_adapter.h"
 #include "core/platform_services.h"
-#include "core/qt_platform_services.h"
+#include "shell/qt_platform_services.h"
 #include "l10n/translator_adapter.h"
 #include "screens/fonts.h"
 #include "screens/system_color_scheme.h"
@@ -62,6 +63,11 @@ void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
+void fontFollowsLanguage(TranslatorAdapter& adapter) {
+    QObject::connect(&adapter, &TranslatorAdapter::languageApplied, &adapter,
+                     [](const QString& code) { applyApplicationFont(code); });
+}
+
 Application::Application(QQmlEngine& engine, QQuickView& view, PlatformServices& services, StartOptions options,
                          QObject* parent)
     : QObject(parent), engine_(engine), view_(view), services_(services), options_(std::move(options)) {
@@ -69,6 +75,7 @@ Application::Application(QQmlEngine& engine, QQuickView& view, PlatformServices&
     setPlatformServices(&services_);
     translator().setServices(&services_);
     translatorAdapter_ = new TranslatorAdapter(translator(), &engine_, this);
+    fontFollowsLanguage(*translatorAdapter_);
     theme_ = new Theme(this);
     theme_->setForcedDark(options_.dark);
     if (!options_.dark) {
@@ -121,7 +128,7 @@ void Application::createController() {
     runner_ = std::make_unique<ThreadJobRunner>([this](JobRunner::Task task) {
         QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
     });
-    controller_ = std::make_unique<ToolController>(cleaningTool(), *runner_);
+    controller_ = std::make_unique<ToolController>(cleaningTool(), *runner_, readOwnedTable);
     controllerAdapter_ = new ControllerAdapter(*controller_, this);
     if (options_.loadSample) controller_->loadSample();
 }
