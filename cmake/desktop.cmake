@@ -131,7 +131,10 @@ set_target_properties(app PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/data
   AUTOMOC ON)
 target_include_directories(app PUBLIC app platform/engine PRIVATE app/core app/l10n app/screens app/update app/shell)
-target_compile_definitions(app PRIVATE TARNWICK_DOWNLOAD_BASE_URL="${TARNWICK_DOWNLOAD_BASE_URL}")
+# On the one file that reads it, so a build for another server recompiles
+# only that file.
+set_source_files_properties(app/update/update_check_qt.cpp PROPERTIES
+  COMPILE_DEFINITIONS "TARNWICK_DOWNLOAD_BASE_URL=\"${TARNWICK_DOWNLOAD_BASE_URL}\"")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
   Qt6::Network)
 if(WIN32)
@@ -184,6 +187,15 @@ if(UNIX AND NOT APPLE)
   add_dependencies(tarnwick app)
 endif()
 
+# Which Public Sans face each weight is drawn in (tests/fonts/): a test here,
+# and run under Wine by the Windows application's step, which builds it.
+if(WIN32)
+  set(TARNWICK_FONT_CHECK_EXCLUDE EXCLUDE_FROM_ALL)
+endif()
+add_executable(font_faces_check ${TARNWICK_FONT_CHECK_EXCLUDE} tests/fonts/font_faces_check.cpp app/screens/fonts_qt.cpp)
+target_include_directories(font_faces_check PRIVATE app platform/engine)
+target_link_libraries(font_faces_check PRIVATE Qt6::Gui)
+
 # ---- screen and platform tests (offscreen) ---------------------------
 if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   enable_testing()
@@ -212,6 +224,8 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
       ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false")
   endfunction()
 
+  add_test(NAME font_faces_check COMMAND font_faces_check ${TARNWICK_FONT_DIR})
+  set_tests_properties(font_faces_check PROPERTIES ENVIRONMENT "${TARNWICK_QT_TEST_ENV}" TIMEOUT 60)
   tarnwick_qt_test(settings_store_qttest tarnwick_settings_store)
   tarnwick_qt_test(url_launcher_qttest tarnwick_url_launcher)
   tarnwick_qt_test(engine_qttest tarnwick_engine tarnwick_settings_store Qt6::Quick Qt6::Widgets)

@@ -1,5 +1,6 @@
 #include "engine_shared.h"
 
+#include "font_engine.h"
 #include "tarnwick_app_abi.h"
 
 #include <QLibrary>
@@ -75,6 +76,7 @@ TwEngine* TwEngineCreate(const TwProject* project) {
 
     if (!QCoreApplication::instance()) {
         engine->qtArgv = {engine->programName.data(), nullptr};
+        tarnwick::engine::chooseFontEngine();
         engine->ownApplication = std::make_unique<QApplication>(engine->qtArgc, engine->qtArgv.data());
         tarnwick::engine::applicationCreated(*engine);
     }
