@@ -23,7 +23,8 @@ class SystemColorScheme;
 
 inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 
-// Testing and screenshot hooks, read from the environment:
+// Testing and screenshot hooks, read from the environment; this is the one
+// list of them (the scripts and the README point here):
 //   TARNWICK_LANGUAGE=ar        start in this language (not stored)
 //   TARNWICK_THEME=dark|light   force a brightness instead of following the system
 //   TARNWICK_WINDOW_SIZE=800x720
@@ -31,6 +32,10 @@ inline constexpr char kRootQml[] = "qrc:/qt/qml/Tarnwick/Main.qml";
 //   TARNWICK_SHOW_ITEM=name     once drawn, focus the item of this object name
 //                               (its pane scrolls to it) and open its popup,
 //                               or press it when it is a button
+// Read where they act:
+//   TARNWICK_OPEN_LANGUAGE_MENU=1  the language picker opens once built (l10n/translator_adapter.h)
+//   TARNWICK_UPDATE_ANSWER=1.0.2   the update check's answer, without the network (update/update_check.h)
+//   TARNWICK_OPEN_UPDATE_DIALOG=1  the update dialog opens once its button shows (update/update_check.h)
 struct StartOptions {
     std::optional<std::string> language;
     std::optional<bool> dark;
