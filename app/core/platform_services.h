@@ -47,7 +47,8 @@ public:
 
     virtual ~PlatformServices() = default;
     virtual void pickFileToOpen(const std::vector<std::string>& extensions, PickDone done) = 0;
-    // Cancel: no path and no error. A failed write: an error.
+    // Cancel: no path and no error. A failed write: an error, with the path
+    // chosen when there is one.
     virtual void saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) = 0;
     // Where the save dialog opens: the folder of the list being worked on,
     // or "" for the user's documents folder (the sample has no folder).

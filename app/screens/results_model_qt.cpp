@@ -228,9 +228,16 @@ void ResultsModel::save(const std::string& name, std::string text, std::string s
     PlatformServices* services = platformServices();
     if (!services) return;
     QPointer<ResultsModel> self(this);
-    saveOutput(*services, name, std::move(text), std::move(successMessage), [self](const std::string& message) {
-        if (self && self->shown_) emit self->message(q(message));
-    });
+    saveOutput(
+        *services, name, std::move(text), std::move(successMessage),
+        [self](const std::string& message) {
+            if (self && self->shown_) emit self->message(q(message));
+        },
+        // Said wherever the results are: the user may be about to close the
+        // window believing the list is saved.
+        [self](const std::string& message) {
+            if (self) emit self->message(q(message));
+        });
 }
 
 void ResultsModel::exportCsv() {

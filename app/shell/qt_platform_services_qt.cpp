@@ -109,7 +109,8 @@ void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::strin
                             static_cast<qint64>(payload->size()) &&
                         file.commit();
         if (!ok) {
-            (*shared)(std::nullopt, std::make_exception_ptr(std::runtime_error(file.errorString().toStdString())));
+            (*shared)(QDir::toNativeSeparators(path).toStdString(),
+                      std::make_exception_ptr(std::runtime_error(file.errorString().toStdString())));
             return;
         }
         (*shared)(path.toStdString(), nullptr);

@@ -185,6 +185,37 @@ private slots:
         QCOMPARE(shown, QDir(hasDocuments ? documents : QDir::homePath()).absolutePath());
     }
 
+    // A file the system will not write is said in the window, by name and
+    // reason, and the results stay as they were. (A folder that is a file:
+    // a read-only one would not stop root, who runs the tests in CI.)
+    void failedSaveIsSaid() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile notAFolder(dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        controller().loadSample();
+        controller().run();
+        QTRY_VERIFY(controller().outcome());
+        const auto outcome = controller().outcome();
+        QTRY_VERIFY(item(QStringLiteral("exportButton")));
+        click(QStringLiteral("exportButton"));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QFileDialog* dialog = openDialogs().first();
+        dialog->selectFile(notAFolder.fileName() + QStringLiteral("/tarnwick-clean-list.csv"));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY(openDialogs().isEmpty());
+        QObject* snackbar = view->rootObject()->findChild<QObject*>(QStringLiteral("resultsSnackbar"));
+        QVERIFY(snackbar);
+        QTRY_VERIFY(snackbar->property("text").toString().startsWith(QStringLiteral("Could not save tarnwick-clean-list.csv: ")));
+        QVERIFY(snackbar->property("visible").toBool());
+        QCOMPARE(controller().outcome(), outcome);
+        QVERIFY(!QFile::exists(notAFolder.fileName() + QStringLiteral("/tarnwick-clean-list.csv")));
+        // Out of the way of the next test's pointer.
+        QVERIFY(QMetaObject::invokeMethod(snackbar, "close"));
+        QTRY_VERIFY(!snackbar->property("visible").toBool());
+    }
+
     // The button's tooltip, shown while the pointer rests on it, goes when
     // its dialog opens and stays away while the dialog is up.
     void tooltipGivesWayToTheDialog() {

@@ -139,20 +139,26 @@ private slots:
         QCOMPARE(messages[0][0].toString(), QStringLiteral("Report saved. Open it and print or save as PDF."));
     }
 
-    void onlyAWrittenFileIsConfirmed_data() {
+    // A written file is confirmed while the results are on show, a cancel
+    // ends silently, and a failed write always says so, with the file's name
+    // and the system's reason: the user must not close the window believing
+    // the list is saved.
+    void onlyAWrittenFileIsConfirmedAndAFailureAlwaysSaid_data() {
         QTest::addColumn<ScriptedServices::Answer>("answer");
         QTest::addColumn<bool>("shownWhenAnswered");
-        QTest::addColumn<bool>("confirmed");
-        QTest::newRow("written") << ScriptedServices::Answer::written << true << true;
-        QTest::newRow("cancelled") << ScriptedServices::Answer::cancelled << true << false;
-        QTest::newRow("write failed") << ScriptedServices::Answer::failed << true << false;
-        QTest::newRow("write failed, path named") << ScriptedServices::Answer::failedWithPath << true << false;
-        QTest::newRow("written, view gone meanwhile") << ScriptedServices::Answer::written << false << false;
+        QTest::addColumn<QString>("said");  // "" for nothing; %1 the file's name
+        const QString failure = QStringLiteral("Could not save %1: No space left on device.");
+        QTest::newRow("written") << ScriptedServices::Answer::written << true << QStringLiteral("saved");
+        QTest::newRow("cancelled") << ScriptedServices::Answer::cancelled << true << QString();
+        QTest::newRow("write failed") << ScriptedServices::Answer::failed << true << failure;
+        QTest::newRow("write failed, path named") << ScriptedServices::Answer::failedWithPath << true << failure;
+        QTest::newRow("write failed, view hidden") << ScriptedServices::Answer::failed << false << failure;
+        QTest::newRow("written, view gone meanwhile") << ScriptedServices::Answer::written << false << QString();
     }
-    void onlyAWrittenFileIsConfirmed() {
+    void onlyAWrittenFileIsConfirmedAndAFailureAlwaysSaid() {
         QFETCH(ScriptedServices::Answer, answer);
         QFETCH(bool, shownWhenAnswered);
-        QFETCH(bool, confirmed);
+        QFETCH(QString, said);
         for (const bool report : {false, true}) {
             ResultsModel model;
             QSignalSpy messages(&model, &ResultsModel::message);
@@ -162,8 +168,13 @@ private slots:
             else
                 model.exportCsv();
             model.setProperty("shown", shownWhenAnswered);
+            const QString name = QString::fromStdString(services.saves.back().suggestedName);
             services.answerSave(answer);
-            QCOMPARE(messages.size(), confirmed ? 1 : 0);
+            QCOMPARE(messages.size(), said.isEmpty() ? 0 : 1);
+            if (said.contains(QLatin1String("%1")))
+                QCOMPARE(messages.first().first().toString(), said.arg(name));
+            else if (!said.isEmpty())
+                QVERIFY2(messages.first().first().toString().contains(said), qPrintable(messages.first().first().toString()));
             // A save never changes what is on screen, nor raises an error line.
             QCOMPARE(h->controller->outcome(), before);
             QVERIFY(!h->controller->error());
