@@ -7,7 +7,8 @@ const char kUsage[] =
     "                          [--typos fix|remove] [--roles flag|keep] [--out DIR] [--json]\n"
     "       tarnwick-cli inspect (FILE | --sample) [--json]\n"
     "       tarnwick-cli rules [--json]\n"
-    "       tarnwick-cli COMMAND --help\n";
+    "       tarnwick-cli COMMAND --help\n"
+    "       tarnwick-cli --version\n";
 
 const char kCleanHelp[] =
     "usage: tarnwick-cli clean (FILE | --sample) [options]\n"
@@ -50,6 +51,10 @@ Arguments parse(const std::vector<std::string>& args) {
     a.command = args[0];
     if (a.command == "--help" || a.command == "-h" || a.command == "help") {
         a.help = true;
+        return a;
+    }
+    if (a.command == "--version" || a.command == "-V") {
+        a.version = true;
         return a;
     }
     if (a.command != "clean" && a.command != "inspect" && a.command != "rules") {

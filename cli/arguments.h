@@ -23,6 +23,7 @@ struct Arguments {
     bool sample = false;
     bool json = false;
     bool help = false;
+    bool version = false;
     std::optional<std::string> email, name, typos, roles, outDir;
 };
 

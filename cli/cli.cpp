@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -13,6 +15,7 @@
 #include "core/controller.h"
 #include "core/file_path.h"
 #include "core/local_file.h"
+#include "update/version.h"
 #include "import/intake.h"
 #include "outputs/output_files.h"
 #include "printing.h"
@@ -137,11 +140,13 @@ int commandRules(const Arguments& a, std::ostream& out) {
     return 0;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         const Arguments a = parse(args);
+        if (a.version) {
+            out << "tarnwick-cli " << kAppVersion << '\n';
+            return 0;
+        }
         if (a.help) {
             if (a.command == "clean") out << kCleanHelp;
             else if (a.command == "inspect") out << kInspectHelp;
@@ -162,6 +167,22 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << e.what() << '\n';
         return 1;
     }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    errno = 0;
+    const int status = dispatch(args, out, err);
+    // What was printed must have arrived: a full disk or a closed pipe is a
+    // failure, never a cut-off result that exits 0.
+    out.flush();
+    if (!out) {
+        const int reason = errno != 0 ? errno : EIO;
+        err << "tarnwick-cli: cannot write standard output: " << std::strerror(reason) << '\n';
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace tarnwick::cli

@@ -10,7 +10,12 @@
 
 namespace tarnwick {
 
-inline constexpr char kAppVersion[] = "1.0.1";
+// The one place the version lives is the project's declaration in
+// CMakeLists.txt, which defines this for every target.
+#ifndef TARNWICK_VERSION
+#error "TARNWICK_VERSION comes from project(Tarnwick VERSION ...) in CMakeLists.txt"
+#endif
+inline constexpr char kAppVersion[] = TARNWICK_VERSION;
 inline constexpr int kUpdateTimeoutMs = 6000;
 
 // The installer's file-name ending on platforms that have an installer.

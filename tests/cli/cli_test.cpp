@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <streambuf>
 
 #include "cleaning/cleaning_tool.h"
 #include "outputs/csv_export.h"
@@ -148,6 +149,50 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.substr(0, 20 + command.size()), "usage: tarnwick-cli " + command);
     }
+}
+
+// A stream whose device takes `room` bytes and then fails as a full disk does.
+class FullDevice final : public std::streambuf {
+public:
+    explicit FullDevice(std::size_t room) : room_(room) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        if (static_cast<std::size_t>(n) > room_) {
+            errno = ENOSPC;
+            room_ = 0;
+            return 0;
+        }
+        room_ -= static_cast<std::size_t>(n);
+        return n;
+    }
+
+private:
+    std::size_t room_;
+};
+
+// Standard output that cannot take the whole result is a failure with its
+// reason, whatever the command, never a cut-off result that exits 0.
+TEST_F(CliTest, AFailedWriteToStandardOutputFails) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"rules"}, {"rules", "--json"}, {"clean", "--sample", "--json"}, {"inspect", "--sample"}, {"--version"}}) {
+        for (const std::size_t room : {std::size_t(0), std::size_t(10)}) {
+            FullDevice device(room);
+            std::ostream out(&device);
+            std::ostringstream err;
+            EXPECT_EQ(cli::run(args, out, err), 1) << args[0] << " with room for " << room;
+            // The reason is the system's (tests/cli/full_device.sh checks it
+            // on a real full device).
+            EXPECT_EQ(err.str().rfind("tarnwick-cli: cannot write standard output: ", 0), 0u) << err.str();
+        }
+    }
+    EXPECT_EQ(cli({"--version"}).out, "tarnwick-cli 1.0.1\n");
+    EXPECT_EQ(cli({"-V"}).out, "tarnwick-cli 1.0.1\n");
 }
 
 TEST_F(CliTest, UnwritableOutputLeavesNothingHalfWritten) {
