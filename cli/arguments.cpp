@@ -7,8 +7,9 @@ const char kUsage[] =
     "                          [--typos fix|remove] [--roles flag|keep] [--out DIR] [--json]\n"
     "       tarnwick-cli inspect (FILE | --sample) [--json]\n"
     "       tarnwick-cli rules [--json]\n"
-    "       tarnwick-cli COMMAND --help\n"
-    "       tarnwick-cli --version\n";
+    "       tarnwick-cli COMMAND --help    (or: tarnwick-cli help COMMAND)\n"
+    "       tarnwick-cli --version\n"
+    "FILE may be - for standard input; -- ends the options.\n";
 
 const char kCleanHelp[] =
     "usage: tarnwick-cli clean (FILE | --sample) [options]\n"
@@ -16,6 +17,7 @@ const char kCleanHelp[] =
     "Cleans a contact list (CSV, TSV, TXT or XLSX, at most 20 MB) the way the\n"
     "Tarnwick window does, and prints the figures, the summary and the findings.\n"
     "\n"
+    "  FILE                  the list to clean; - reads standard input\n"
     "  --sample              use the built-in sample list instead of a file\n"
     "  --email KEY           column key of the e-mail column (default: picked by name)\n"
     "  --name KEY            column key of the name column; \"\" for none\n"
@@ -34,6 +36,7 @@ const char kInspectHelp[] =
     "Shows what Tarnwick reads from a file: its headers and column keys, the number\n"
     "of data rows, and the e-mail and name columns it would pick.\n"
     "\n"
+    "  FILE       the list to read; - reads standard input\n"
     "  --sample   use the built-in sample list instead of a file\n"
     "  --json     print one JSON object including every row\n";
 
@@ -51,6 +54,10 @@ Arguments parse(const std::vector<std::string>& args) {
     a.command = args[0];
     if (a.command == "--help" || a.command == "-h" || a.command == "help") {
         a.help = true;
+        a.command = a.command == "help" && args.size() > 1 ? args[1] : "";
+        if (args.size() > 2) throw UsageError{"unexpected argument \"" + args[2] + "\""};
+        if (!a.command.empty() && a.command != "clean" && a.command != "inspect" && a.command != "rules")
+            throw UsageError{"unknown command \"" + a.command + "\""};
         return a;
     }
     if (a.command == "--version" || a.command == "-V") {
@@ -61,10 +68,17 @@ Arguments parse(const std::vector<std::string>& args) {
         throw UsageError{"unknown command \"" + a.command + "\""};
     }
     const bool isClean = a.command == "clean";
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0) {
+        if (optionsEnded) {
+            // Everything after "--" is a file name, even one that starts with a dash.
+        } else if (arg.rfind("--", 0) == 0) {
             const auto eq = arg.find('=');
             if (eq != std::string::npos) {
                 inlineValue = arg.substr(eq + 1);
@@ -79,7 +93,10 @@ Arguments parse(const std::vector<std::string>& args) {
         const auto flagOnly = [&] {
             if (inlineValue) throw UsageError{arg + " takes no value"};
         };
-        if (arg == "--help" || arg == "-h") {
+        if (optionsEnded) {
+            if (a.command == "rules" || a.file) throw UsageError{"unexpected argument \"" + arg + "\""};
+            a.file = arg;
+        } else if (arg == "--help" || arg == "-h") {
             a.help = true;
         } else if (arg == "--json") {
             flagOnly();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -33,25 +34,42 @@ public:
     }
 };
 
+constexpr char kPrefix[] = "tarnwick-cli: ";
+constexpr char kStandardInput[] = "-";
+
+// The name a message gives the list: the file as typed, or "stdin".
+std::string shownName(const Arguments& a) {
+    if (a.sample) return "sample";
+    return *a.file == kStandardInput ? "stdin" : *a.file;
+}
+
 // Loads the file or the sample the way the window does; returns the error
-// sentence on failure.
-std::optional<std::string> load(ToolController& controller, const Arguments& a) {
+// line on failure, naming the file.
+std::optional<std::string> load(ToolController& controller, const Arguments& a, std::istream& in) {
     if (a.sample) {
         controller.loadSample();
         return std::nullopt;
     }
-    std::string bytes;
+    const std::string shown = shownName(a);
+    std::string bytes, name;
     try {
-        bytes = readLocalFile(pathFromUtf8(*a.file), *a.file, Streams::allowed);
+        if (*a.file == kStandardInput) {
+            bytes = readUpToLimit(in, shown);
+            name = shown;
+        } else {
+            // These sentences name the file themselves.
+            bytes = readLocalFile(pathFromUtf8(*a.file), *a.file, Streams::allowed);
+            name = utf8FromPath(pathFromUtf8(*a.file).filename());
+        }
     } catch (const std::runtime_error& e) {
-        return std::string(e.what());
+        return kPrefix + std::string(e.what());
     }
     std::exception_ptr failure;
     const std::string inputId = controller.spec().inputs.front().id;
-    controller.loadFile(inputId, std::move(bytes), utf8FromPath(pathFromUtf8(*a.file).filename()),
-                        [&](std::exception_ptr e) { failure = e; });
+    controller.loadFile(inputId, std::move(bytes), name, [&](std::exception_ptr e) { failure = e; });
     if (failure) std::rethrow_exception(failure);
-    return controller.error();
+    if (auto error = controller.error()) return kPrefix + shown + ": " + *error;
+    return std::nullopt;
 }
 
 const ParsedTable& loadedTable(const ToolController& controller) {
@@ -70,10 +88,10 @@ void checkColumnKey(const ParsedTable& table, const std::string& option, const s
                      joined(table.columnKeys)};
 }
 
-int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
+int commandClean(const Arguments& a, std::istream& in, std::ostream& out, std::ostream& err) {
     InlineJobRunner runner;
     ToolController controller(cleaningTool(), runner, readOwnedTable);
-    if (auto error = load(controller, a)) {
+    if (auto error = load(controller, a, in)) {
         err << *error << '\n';
         return 1;
     }
@@ -91,7 +109,8 @@ int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
 
     controller.run();
     if (!controller.outcome()) {
-        err << controller.error().value_or(std::string(kRunFailedPrefix) + "no result") << '\n';
+        err << kPrefix << shownName(a) << ": "
+            << controller.error().value_or(std::string(kRunFailedPrefix) + "no result") << '\n';
         return 1;
     }
     const RunOutcome& outcome = *controller.outcome();
@@ -101,7 +120,7 @@ int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
         try {
             written = writeOutputs(controller.spec(), outcome, *a.outDir);
         } catch (const WriteError& e) {
-            err << e.what() << '\n';
+            err << kPrefix << e.what() << '\n';
             return 1;
         }
     }
@@ -117,10 +136,10 @@ int commandClean(const Arguments& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int commandInspect(const Arguments& a, std::ostream& out, std::ostream& err) {
+int commandInspect(const Arguments& a, std::istream& in, std::ostream& out, std::ostream& err) {
     InlineJobRunner runner;
     ToolController controller(cleaningTool(), runner, readOwnedTable);
-    if (auto error = load(controller, a)) {
+    if (auto error = load(controller, a, in)) {
         err << *error << '\n';
         return 1;
     }
@@ -140,7 +159,7 @@ int commandRules(const Arguments& a, std::ostream& out) {
     return 0;
 }
 
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     try {
         const Arguments a = parse(args);
         if (a.version) {
@@ -154,35 +173,36 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
             else out << kUsage;
             return 0;
         }
-        if (a.command == "clean") return commandClean(a, out, err);
-        if (a.command == "inspect") return commandInspect(a, out, err);
+        if (a.command == "clean") return commandClean(a, in, out, err);
+        if (a.command == "inspect") return commandInspect(a, in, out, err);
         return commandRules(a, out);
     } catch (const UsageError& e) {
-        err << "tarnwick-cli: " << e.message << "\n\n" << kUsage;
+        err << kPrefix << e.message << "\n\n" << kUsage;
         return 2;
-    } catch (const ImportError& e) {
-        err << e.what() << '\n';
-        return 1;
     } catch (const ToolError& e) {
-        err << e.what() << '\n';
+        err << kPrefix << e.what() << '\n';
         return 1;
     }
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     errno = 0;
-    const int status = dispatch(args, out, err);
+    const int status = dispatch(args, in, out, err);
     // What was printed must have arrived: a full disk or a closed pipe is a
     // failure, never a cut-off result that exits 0.
     out.flush();
     if (!out) {
         const int reason = errno != 0 ? errno : EIO;
-        err << "tarnwick-cli: cannot write standard output: " << std::strerror(reason) << '\n';
+        err << kPrefix << "cannot write standard output: " << std::strerror(reason) << '\n';
         return 1;
     }
     return status;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return run(args, std::cin, out, err);
 }
 
 }  // namespace tarnwick::cli

@@ -40,11 +40,13 @@ std::vector<std::string> utf8Arguments() {
 
 // The console shows UTF-8 while the program runs, and gets its own code page
 // back afterwards. The streams are binary so that output is byte for byte
-// what the program writes: no CR added before each LF.
+// what the program writes (no CR added before each LF), and a list piped in
+// arrives as its bytes.
 class ConsoleScope {
 public:
     ConsoleScope() : previous_(GetConsoleOutputCP()) {
         SetConsoleOutputCP(CP_UTF8);
+        _setmode(_fileno(stdin), _O_BINARY);
         _setmode(_fileno(stdout), _O_BINARY);
         _setmode(_fileno(stderr), _O_BINARY);
     }

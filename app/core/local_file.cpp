@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -26,14 +27,22 @@ std::string readLocalFile(const fs::path& file, const std::string& shown, Stream
         throw std::runtime_error("Only files can be opened.");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Could not open " + shown + ": " + std::strerror(errno) + ".");
-    std::string bytes;
+    std::uintmax_t expected = 0;
     if (regular) {
         const std::uintmax_t size = fs::file_size(file, ec);
         if (!ec) {
             if (size > kChosenFileMaxBytes) throw std::runtime_error(fileTooLargeMessage());
-            bytes.reserve(static_cast<std::size_t>(size));
-            adviseHugePages(bytes.data(), bytes.capacity());
+            expected = size;
         }
+    }
+    return readUpToLimit(in, shown, expected);
+}
+
+std::string readUpToLimit(std::istream& in, const std::string& shown, std::uintmax_t expected) {
+    std::string bytes;
+    if (expected > 0) {
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(expected, kChosenFileMaxBytes + 1)));
+        adviseHugePages(bytes.data(), bytes.capacity());
     }
     // Read through a small buffer and appended: sizing the string first would
     // fill it with zeros only to overwrite them.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,12 @@ enum class Streams { refused, allowed };
 // byte past the limit, which intake then refuses. Throws std::runtime_error
 // with a sentence for the user that names `shown`.
 std::string readLocalFile(const std::filesystem::path& file, const std::string& shown, Streams streams);
+
+// The bytes of an open stream (standard input), read up to one byte past the
+// chosen-file limit, which intake then refuses; `expected` reserves room when
+// the size is known. Throws std::runtime_error naming `shown` when the stream
+// fails.
+std::string readUpToLimit(std::istream& in, const std::string& shown, std::uintmax_t expected = 0);
 
 // A file on this machine, chosen in the open dialog or dropped on the window.
 class LocalFile final : public PickedFile {

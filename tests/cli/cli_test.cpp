@@ -24,9 +24,11 @@ struct Result {
     std::string out, err;
 };
 
-Result cli(std::vector<std::string> args) {
+// Runs the command line with `input` as its standard input.
+Result cli(std::vector<std::string> args, const std::string& input = {}) {
+    std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
+    const int status = cli::run(args, in, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -125,9 +127,11 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         int status;
         std::string errStart;
     } cases[] = {
-        {{"clean", empty}, 1, "The file is empty.\n"},
-        {{"clean", noEmail}, 1, "Choose the email column.\n"},
-        {{"clean", (dir / "missing.csv").string()}, 1, "Could not open "},
+        {{"clean", empty}, 1, "tarnwick-cli: " + empty + ": The file is empty.\n"},
+        {{"clean", noEmail}, 1, "tarnwick-cli: " + noEmail + ": Choose the email column.\n"},
+        {{"inspect", "-"}, 1, "tarnwick-cli: stdin: The file is empty.\n"},
+        {{"clean", (dir / "missing.csv").string()}, 1, "tarnwick-cli: Could not open " + (dir / "missing.csv").string() + ": "},
+        {{"inspect", dir.string()}, 1, "tarnwick-cli: " + dir.string() + " is a folder, not a file.\n"},
         {{"clean", noEmail, "--email", "mail"}, 2, "tarnwick-cli: --email: the table has no column \"mail\"; its columns are: name, phone"},
         {{"clean"}, 2, "tarnwick-cli: give a FILE or --sample"},
         {{"clean", "--sample", noEmail}, 2, "tarnwick-cli: give either FILE or --sample"},
@@ -137,6 +141,10 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         {{"rules", "extra"}, 2, "tarnwick-cli: unexpected argument"},
         {{"frobnicate"}, 2, "tarnwick-cli: unknown command"},
         {{}, 2, "tarnwick-cli: no command given"},
+        {{"help", "frobnicate"}, 2, "tarnwick-cli: unknown command \"frobnicate\""},
+        {{"help", "clean", "more"}, 2, "tarnwick-cli: unexpected argument \"more\""},
+        {{"clean", "--sample", "--", "-"}, 2, "tarnwick-cli: give either FILE or --sample"},
+        {{"rules", "--", "x"}, 2, "tarnwick-cli: unexpected argument \"x\""},
     };
     for (const auto& c : cases) {
         const Result r = cli(c.args);
@@ -195,11 +203,47 @@ TEST_F(CliTest, AFailedWriteToStandardOutputFails) {
     EXPECT_EQ(cli({"-V"}).out, "tarnwick-cli 1.0.1\n");
 }
 
+// "-" is standard input, "--" ends the options, "help COMMAND" is
+// "COMMAND --help".
+TEST_F(CliTest, ConventionsUsersKnow) {
+    const std::string list = "email\nana@x.io\nben@x.io\n";
+    const Result piped = cli({"inspect", "-", "--json"}, list);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const auto j = nlohmann::json::parse(piped.out);
+    EXPECT_EQ(j["fileName"], "stdin");
+    EXPECT_EQ(j["rows"].size(), 2u);
+
+    // A file whose name starts with a dash, after "--".
+    write("-list.csv", list);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    const Result afterDashes = cli({"clean", "--json", "--", "-list.csv"});
+    const Result asOption = cli({"clean", "-list.csv"});
+    fs::current_path(here);
+    EXPECT_EQ(afterDashes.status, 0) << afterDashes.err;
+    EXPECT_EQ(nlohmann::json::parse(afterDashes.out)["tables"][0]["rows"].size(), 2u);
+    EXPECT_EQ(asOption.status, 2);
+    EXPECT_EQ(asOption.err.rfind("tarnwick-cli: unknown option -list.csv", 0), 0u) << asOption.err;
+
+    for (const std::string command : {"clean", "inspect", "rules"}) {
+        const Result viaHelp = cli({"help", command});
+        EXPECT_EQ(viaHelp.status, 0);
+        EXPECT_EQ(viaHelp.out, cli({command, "--help"}).out);
+    }
+    EXPECT_EQ(cli({"help"}).out, cli({"--help"}).out);
+
+    // Standard input is held to the same size limit as a file.
+    const Result huge = cli({"inspect", "-"}, std::string(20 * 1024 * 1024 + 1, 'a'));
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err.rfind("tarnwick-cli: stdin: ", 0), 0u) << huge.err;
+    EXPECT_NE(huge.err.find("20 MB"), std::string::npos) << huge.err;
+}
+
 TEST_F(CliTest, UnwritableOutputLeavesNothingHalfWritten) {
     const std::string blocker = write("blocker", "a file, not a folder");
     const Result r = cli({"clean", "--sample", "--out", blocker + "/sub"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.substr(0, 27), "Could not create the folder");
+    EXPECT_EQ(r.err.substr(0, 41), "tarnwick-cli: Could not create the folder");
 
     // A target name already taken by a folder cannot be replaced.
     const fs::path out = dir / "out";
