@@ -43,9 +43,16 @@ Item {
         onActivated: form.runRequested()
     }
 
+    // The file, the columns and the options scroll; what acts on them stays
+    // put beneath, so the run button, its progress and any error are in sight
+    // at every window size.
     ScrollColumn {
         id: scroll
-        anchors.fill: parent
+        objectName: "formScroll"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: actionArea.top
 
         Label {
             objectName: "heading"
@@ -100,56 +107,83 @@ Item {
                 // qmllint enable unqualified
             }
         }
+    }
 
-        ErrorBox {
-            objectName: "errorBox"
-            visible: Controller.hasError
-            text: Controller.error
-            Layout.fillWidth: true
+    Rectangle {
+        id: actionArea
+        objectName: "actionArea"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: actions.implicitHeight + 32
+        color: Theme.pageBackground
+
+        // A rule marks the edge only when the form runs on beneath it.
+        Rectangle {
+            objectName: "actionAreaRule"
+            visible: scroll.contentHeight > scroll.height
+            width: parent.width
+            height: 1
+            color: Theme.outlineVariant
         }
 
-        BusyIndicator {
-            objectName: "busyIndicator"
-            visible: Controller.busy
-            running: Controller.busy
-            Accessible.ignored: true
-            Layout.alignment: Qt.AlignHCenter
+        ColumnLayout {
+            id: actions
+            x: 20
+            y: 16
+            width: parent.width - 40
+            spacing: 12
 
-            // Screen readers do not follow the spinner; they announce this
-            // when it appears. (A control's own role cannot be changed.)
-            Item {
-                objectName: "busyNotice"
-                anchors.fill: parent
-                Accessible.role: Accessible.Notification
-                Accessible.name: Translator.tr("Busy")
+            ErrorBox {
+                objectName: "errorBox"
+                visible: Controller.hasError
+                text: Controller.error
+                Layout.fillWidth: true
             }
-        }
 
-        FilledButton {
-            objectName: "runButton"
-            text: Translator.tr(Controller.runLabel)
-            icon.source: "icons/play_arrow.svg"
-            icon.width: 20
-            icon.height: 20
-            topInset: 0
-            bottomInset: 0
-            enabled: form.canRun
-            toolTip: text + " (" + form.runShortcut + ")"
-            // Ctrl+Return belongs to the shortcut, which checks the same state.
-            Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
-            Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
-            onClicked: form.runRequested()
-            Layout.fillWidth: true
-        }
+            BusyIndicator {
+                objectName: "busyIndicator"
+                visible: Controller.busy
+                running: Controller.busy
+                Accessible.ignored: true
+                Layout.alignment: Qt.AlignHCenter
 
-        Label {
-            objectName: "privacyNote"
-            text: Translator.tr("Your files are read on this device and never uploaded.")
-            font.pixelSize: 12
-            color: Theme.outline
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            Layout.fillWidth: true
+                // Screen readers do not follow the spinner; they announce this
+                // when it appears. (A control's own role cannot be changed.)
+                Item {
+                    objectName: "busyNotice"
+                    anchors.fill: parent
+                    Accessible.role: Accessible.Notification
+                    Accessible.name: Translator.tr("Busy")
+                }
+            }
+
+            FilledButton {
+                objectName: "runButton"
+                text: Translator.tr(Controller.runLabel)
+                icon.source: "icons/play_arrow.svg"
+                icon.width: 20
+                icon.height: 20
+                topInset: 0
+                bottomInset: 0
+                enabled: form.canRun
+                toolTip: text + " (" + form.runShortcut + ")"
+                // Ctrl+Return belongs to the shortcut, which checks the same state.
+                Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
+                Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
+                onClicked: form.runRequested()
+                Layout.fillWidth: true
+            }
+
+            Label {
+                objectName: "privacyNote"
+                text: Translator.tr("Your files are read on this device and never uploaded.")
+                font.pixelSize: 12
+                color: Theme.outline
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
         }
     }
 }

@@ -37,6 +37,9 @@ ScrollView {
         y: pane.topPadding
         height: pane.availableHeight
         active: pane.ScrollBar.horizontal.active
+        // Shown for as long as there is more to scroll to, not only while
+        // scrolling, so that nobody takes the visible part for the whole.
+        policy: pane.contentHeight > pane.availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         Accessible.name: Translator.tr("Scroll")
     }
 

@@ -1,6 +1,7 @@
 // The page frame on the offscreen platform: the breakpoint, the header's
 // actions in both layouts, where results go after a run, and a language
 // change that rebuilds the tree while the controller keeps its data.
+#include <QFile>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -10,6 +11,7 @@
 
 #include "shell/startup.h"
 #include "fake_services.h"
+#include "l10n/languages.h"
 #include "l10n/translator.h"
 #include "quick_items.h"
 
@@ -210,6 +212,62 @@ private slots:
         QTRY_VERIFY(item("brandMark") && item("brandMark")->mapToScene(QPointF(0, 0)).x() < view->width() / 2);
         QVERIFY(controller().inputsReady());
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    }
+
+    // With a list loaded and an error to show, the run button, the error
+    // and the privacy note lie inside the form pane and the window, in every
+    // language, from the smallest window up; the form's scroll bar shows
+    // whenever the form runs on beneath the fold.
+    void runButtonAndErrorStayInSight() {
+        const auto assets = services.assets;
+        for (const LanguageOption& language : SupportedLanguages) {
+            const std::string code(language.code);
+            QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/assets/l10n/%1.json").arg(QString::fromStdString(code)));
+            if (file.open(QIODevice::ReadOnly)) services.assets[translationAssetPath(code)] = file.readAll().toStdString();
+        }
+        for (const LanguageOption& language : SupportedLanguages) {
+            const std::string code(language.code);
+            translator().setLanguage(code);
+            QTRY_COMPARE(QString::fromStdString(translator().currentLanguage()), QString::fromStdString(code));
+            controller().loadSample();
+            controller().loadFile(controller().spec().inputs.front().id, "", "empty.csv", {});
+            QTRY_VERIFY(controller().error().has_value());
+            for (const QSize size : {QSize(1280, 720), QSize(980, 600), QSize(360, 640)}) {
+                const QString where = QStringLiteral("%1 at %2x%3").arg(QString::fromStdString(code)).arg(size.width()).arg(size.height());
+                view->resize(size);
+                QTRY_COMPARE(view->contentItem()->size(), QSizeF(size));
+                QTRY_VERIFY(item("formPane") && item("errorBox") && item("errorBox")->isVisible());
+                QTRY_VERIFY(item("formPane")->height() > 0);
+                const QRectF pane = item("formPane")->mapRectToScene(item("formPane")->boundingRect())
+                                        .intersected(QRectF(QPointF(0, 0), QSizeF(size)));
+                for (const QString name : {"errorBox", "runButton", "privacyNote"}) {
+                    QQuickItem* part = item(name);
+                    QVERIFY2(part && part->isVisible(), qPrintable(where + ": " + name));
+                    const QRectF drawn = part->mapRectToScene(part->boundingRect());
+                    QVERIFY2(pane.contains(drawn), qPrintable(QStringLiteral("%1: %2 at (%3, %4, %5x%6) lies outside the pane")
+                                                              .arg(where, name).arg(drawn.x()).arg(drawn.y())
+                                                              .arg(drawn.width()).arg(drawn.height())));
+                }
+                QQuickItem* scroll = item("formScroll");
+                QVERIFY(scroll);
+                QQuickItem* bar = nullptr;
+                for (QQuickItem* child : scroll->childItems())
+                    if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical) bar = child;
+                QVERIFY2(bar, qPrintable(where));
+                const bool scrolls = scroll->property("contentHeight").toReal() > scroll->height();
+                // The smallest window cannot hold the whole form.
+                if (size.height() == 640) QVERIFY2(scrolls, qPrintable(where));
+                if (scrolls) {
+                    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+                    QVERIFY2(bar->isVisible() && handle, qPrintable(where));
+                    QTRY_VERIFY2(handle->opacity() > 0.5, qPrintable(where));
+                }
+            }
+        }
+        services.assets = assets;
+        translator().setLanguage("en");
+        QTRY_COMPARE(QString::fromStdString(translator().currentLanguage()), QStringLiteral("en"));
+        view->resize(1280, 720);
     }
 
     void pickerMenuSwitchesTheLanguage() {
