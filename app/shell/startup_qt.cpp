@@ -8,6 +8,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTimer>
+#include <QWindow>
 
 #include "cleaning/cleaning_tool.h"
 #include "import/intake.h"
@@ -33,6 +34,35 @@ QQuickItem* findNamed(QQuickItem* item, const QString& name, bool visibleOnly = 
         if (QQuickItem* found = findNamed(child, name, visibleOnly)) return found;
     return nullptr;
 }
+
+// Qt matches a shortcut before it checks whether a modal window holds the
+// window the keys went to, so with a file dialog up, a click on the main
+// window followed by Ctrl+O would open a second dialog. A shortcut of the
+// main window is dropped while a modal window is up; the dialog's own keys
+// go on as before.
+class ModalShortcutGuard final : public QObject {
+public:
+    ModalShortcutGuard(QWindow& window, QObject* parent) : QObject(parent), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && modal != &window_ && windowOf(target) == &window_;
+    }
+
+private:
+    // The window of a Shortcut is that of the nearest item above it.
+    static QWindow* windowOf(QObject* target) {
+        for (QObject* o = target; o; o = o->parent()) {
+            if (auto* window = qobject_cast<QWindow*>(o)) return window;
+            if (auto* item = qobject_cast<QQuickItem*>(o)) return item->window();
+        }
+        return nullptr;
+    }
+
+    QWindow& window_;
+};
 }  // namespace
 
 StartOptions StartOptions::fromEnvironment() {
@@ -88,6 +118,7 @@ Application::Application(QQmlEngine& engine, QQuickView& view, PlatformServices&
         connect(system_, &SystemColorScheme::changed, theme_, [this] { theme_->setSystemDark(system_->prefersDark()); });
     }
     if (options_.windowSize) view_.resize(*options_.windowSize);
+    QCoreApplication::instance()->installEventFilter(new ModalShortcutGuard(view_, this));
 }
 
 Application::~Application() {

@@ -142,6 +142,45 @@ private slots:
         QTRY_VERIFY(!controller().inputsReady());
     }
 
+    // The main window brought to the front while a dialog is up (a click on
+    // it under a window manager, or no window manager at all) still takes no
+    // shortcut: no second dialog, no run, no jump to the search field.
+    void shortcutsWaitForTheDialog_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("open") << "chooseButton";
+        QTest::newRow("save") << "exportButton";
+    }
+    void shortcutsWaitForTheDialog() {
+        QFETCH(QString, opener);
+        controller().loadSample();
+        controller().run();
+        QTRY_VERIFY(controller().outcome());
+        const auto outcome = controller().outcome();
+        QTRY_VERIFY(item(opener));
+        click(opener);
+        QTRY_COMPARE(openDialogs().size(), 1);
+
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        // The window gives the focus back to the button that opened the dialog.
+        QTRY_VERIFY(view->activeFocusItem() && view->activeFocusItem()->objectName() == opener);
+        QQuickItem* focusBefore = view->activeFocusItem();
+        for (const char* keys : {"Ctrl+O", "Ctrl+S", "Ctrl+F", "Ctrl+Return", "Ctrl+Enter"}) {
+            QTest::keySequence(view, QKeySequence(QString::fromLatin1(keys)));
+            QTest::qWait(100);
+            QVERIFY2(openDialogs().size() == 1, keys);
+            QVERIFY2(controller().outcome() == outcome && !controller().busy(), keys);
+            QVERIFY2(view->activeFocusItem() == focusBefore,
+                     qPrintable(QStringLiteral("%1 moved the focus from %2 to %3").arg(QLatin1String(keys))
+                                    .arg(focusBefore ? focusBefore->objectName() : QStringLiteral("nothing"))
+                                    .arg(view->activeFocusItem() ? view->activeFocusItem()->objectName() : QStringLiteral("nothing"))));
+        }
+        closeDialogs();
+        // The same keys act again once it is closed.
+        QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+S")));
+        QTRY_COMPARE(openDialogs().size(), 1);
+    }
+
     // "Export CSV" offers to save beside the list it came from, and in the
     // user's documents for the sample, never in the program's own folder.
     void saveDialogOpensBesideTheList() {
