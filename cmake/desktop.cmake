@@ -11,7 +11,7 @@ endif()
 
 # The desktop portal (dark mode) is reached over D-Bus on Linux only; the
 # screen tests run on Linux only.
-set(TARNWICK_QT_COMPONENTS Core Gui Widgets Network Qml Quick QuickControls2)
+set(TARNWICK_QT_COMPONENTS Core Gui Widgets Network Qml Quick QuickControls2 QuickTemplates2)
 if(NOT WIN32)
   list(APPEND TARNWICK_QT_COMPONENTS DBus Test)
 endif()
@@ -89,6 +89,7 @@ set(TARNWICK_QML_FILES
   app/screens/Snackbar.qml
   app/screens/ErrorBox.qml
   app/screens/ScrollColumn.qml
+  app/screens/Paragraph.qml
   app/screens/FileCard.qml
   app/screens/SelectField.qml
   app/screens/PopupList.qml
@@ -137,6 +138,9 @@ set_source_files_properties(app/update/update_check_qt.cpp PROPERTIES
   COMPILE_DEFINITIONS "TARNWICK_DOWNLOAD_BASE_URL=\"${TARNWICK_DOWNLOAD_BASE_URL}\"")
 target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml Qt6::QuickControls2
   Qt6::Network)
+# The controls' theme holds the font every control starts from; only its
+# private interface lets the font follow a change of language.
+target_link_libraries(app PRIVATE Qt6::QuickTemplates2Private)
 if(WIN32)
   target_link_libraries(app PRIVATE advapi32)
 else()

@@ -65,13 +65,11 @@ Item {
             Accessible.role: Accessible.Heading
             Layout.fillWidth: true
         }
-        Label {
+        Paragraph {
             objectName: "description"
             text: Translator.tr(Controller.description)
             font.pixelSize: 14
-            lineHeight: 1.15
             color: Theme.onSurfaceVariant
-            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
         }

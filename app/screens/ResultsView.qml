@@ -68,12 +68,11 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
-        Label {
+        Paragraph {
             text: Translator.tr("Add your file, check the options and run.\nTry \"Sample\" to see how it works.")
             font.pixelSize: 14
-            lineHeight: 1.2
+            spacing: 1.2
             color: Theme.onSurfaceVariant
-            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
         }
@@ -118,13 +117,11 @@ Item {
             // qmllint enable unqualified
         }
 
-        Label {
+        Paragraph {
             objectName: "summaryLabel"
             text: Translator.tr(results.summary)
             font.pixelSize: 14
-            lineHeight: 1.15
             color: Theme.onSurface
-            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
         }

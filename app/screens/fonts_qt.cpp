@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QtQuickTemplates2/private/qquicktheme_p.h>
 
 namespace tarnwick {
 
@@ -33,9 +34,21 @@ QStringList fontFamilyChain(const QString& language) {
 }
 
 void applyApplicationFont(const QString& language) {
+    const QStringList families = fontFamilyChain(language);
     QFont font = QGuiApplication::font();
-    font.setFamilies(fontFamilyChain(language));
+    font.setFamilies(families);
     QGuiApplication::setFont(font);
+    // The controls take their fonts from the style's theme, which copied the
+    // application font once, when the controls were first loaded; a later
+    // language would otherwise keep the first one's script fonts (Urdu's
+    // Nastaliq for Arabic, Naskh for Urdu).
+    QQuickTheme* theme = QQuickTheme::instance();
+    if (!theme) return;
+    for (int scope = QQuickTheme::System; scope <= QQuickTheme::Tumbler; ++scope) {
+        QFont themed = QQuickTheme::font(static_cast<QQuickTheme::Scope>(scope));
+        themed.setFamilies(families);
+        theme->setFont(static_cast<QQuickTheme::Scope>(scope), themed);
+    }
 }
 
 }  // namespace tarnwick

@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 #include "fake_services.h"
 #include "l10n/languages.h"
+#include "screens/fonts.h"
 #include "l10n/translator.h"
 #include "quick_items.h"
 
@@ -268,6 +269,29 @@ private slots:
         translator().setLanguage("en");
         QTRY_COMPARE(QString::fromStdString(translator().currentLanguage()), QStringLiteral("en"));
         view->resize(1280, 720);
+    }
+
+    // After any switch every text is drawn in the fonts a start in that
+    // language gives: the page's labels, the plain texts and the menus.
+    void fontsFollowTheLanguage() {
+        controller().loadSample();
+        for (const char* code : {"ur", "ar", "en", "ur", "hi", "ja", "ar", "en"}) {
+            translator().setLanguage(code);
+            const QStringList chain = fontFamilyChain(QString::fromLatin1(code));
+            QTRY_VERIFY(item("heading") && item("loadedLine"));
+            QTRY_COMPARE(QString::fromStdString(translator().currentLanguage()), QString::fromLatin1(code));
+            for (const QString name : {"heading", "description", "loadedLine", "runButton", "titleLabel"}) {
+                QQuickItem* text = item(name);
+                QVERIFY2(text, qPrintable(name));
+                QTRY_COMPARE(text->property("font").value<QFont>().families(), chain);
+            }
+            click(item("languagePicker"));
+            QQuickItem* entry = nullptr;
+            QTRY_VERIFY((entry = findItem(view->contentItem(), "language_de")) && entry->isVisible());
+            QCOMPARE(entry->property("font").value<QFont>().families(), chain);
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!entry->isVisible());
+        }
     }
 
     void pickerMenuSwitchesTheLanguage() {
