@@ -90,6 +90,7 @@ set(TARNWICK_QML_FILES
   app/screens/ErrorBox.qml
   app/screens/ScrollColumn.qml
   app/screens/Paragraph.qml
+  app/screens/FocusRing.qml
   app/screens/FileCard.qml
   app/screens/SelectField.qml
   app/screens/PopupList.qml

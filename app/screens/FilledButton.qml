@@ -33,4 +33,6 @@ Button {
              : button.pressed ? Qt.darker(Theme.primary, 1.15)
              : button.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
     }
+
+    FocusRing { controlRadius: Theme.buttonRadius }
 }

@@ -14,4 +14,6 @@ ToolButton {
     ToolTip.visible: hovered || visualFocus
     ToolTip.delay: 600
     ToolTip.text: toolTip
+
+    FocusRing { controlRadius: width / 2 }
 }

@@ -49,4 +49,6 @@ Button {
         border.width: button.visualFocus ? 2 : 1
         border.color: button.visualFocus ? Theme.primary : Theme.outline
     }
+
+    FocusRing { controlRadius: Theme.buttonRadius }
 }

@@ -117,4 +117,6 @@ ComboBox {
         }
     }
     // qmllint enable unqualified
+
+    FocusRing { controlRadius: Theme.fieldRadius }
 }

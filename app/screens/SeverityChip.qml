@@ -63,4 +63,6 @@ AbstractButton {
             color: chip.selected ? Theme.onSecondaryContainer : Theme.onSurface
         }
     }
+
+    FocusRing { controlRadius: 8 }
 }

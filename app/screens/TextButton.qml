@@ -29,4 +29,6 @@ Button {
         color: button.pressed ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
              : button.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
     }
+
+    FocusRing { controlRadius: Theme.buttonRadius }
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "cleaning/cleaning_tool.h"
+#include "rendering.h"
 #include "screen_fixture.h"
 
 using namespace tarnwick;
@@ -69,6 +70,46 @@ private slots:
         QCOMPARE(tabChain(QStringLiteral("moreButton")),
                  (QStringList{"moreButton", "chooseButton", "select_email", "select_name", "select_typos",
                               "select_roles", "runButton"}));
+    }
+
+    // Every control the Tab key reaches shows that it has the focus: with
+    // the focus there, a ring's worth of pixels (the control's perimeter)
+    // differs from the unfocused picture by at least 3:1, in both themes.
+    void focusIsVisible_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void focusIsVisible() {
+        QFETCH(bool, dark);
+        h->theme->setForcedDark(dark);
+        h->controller->loadSample();
+        h->controller->run();
+        QTRY_VERIFY(h->item("dataTableFrame") && h->item("dataTableFrame")->isVisible());
+        QStringList unseen;
+        for (const QString& name : tabChain(QStringLiteral("sampleButton"))) {
+            QQuickItem* control = h->item(name);
+            QVERIFY2(control, qPrintable(name));
+            // Focused once first, so the pane scrolls it into view before
+            // the two pictures are taken.
+            control->forceActiveFocus(Qt::TabFocusReason);
+            // The title draws no focus and scrolls nothing.
+            h->item("titleLabel")->forceActiveFocus();
+            QTest::qWait(250);  // transitions of the last control settle
+            const QImage before = grabScene(h->window);
+            control->forceActiveFocus(Qt::TabFocusReason);
+            QTest::qWait(250);  // before any tooltip, which waits 600 ms
+            const QImage after = grabScene(h->window);
+            const QRect around = sceneRect(control).adjusted(-6, -6, 6, 6) & after.rect();
+            int changed = 0;
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if (contrastRatio(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 3.0) ++changed;
+            const int perimeter = 2 * (sceneRect(control).width() + sceneRect(control).height());
+            if (changed < perimeter) unseen << QStringLiteral("%1 (%2 of %3)").arg(name).arg(changed).arg(perimeter);
+        }
+        h->theme->setForcedDark(false);
+        QVERIFY2(unseen.isEmpty(), qPrintable(QStringLiteral("focus hard to see on: ") + unseen.join(QLatin1String(", "))));
     }
 
     void chooseCleanAndExportWithoutTheMouse() {
