@@ -16,6 +16,8 @@ Card {
     required property int position
     required property bool loaded
     required property string info
+    required property string fileName
+    required property string rowsText
     // Names the shortcut of the button, when it has one.
     property string shortcutText
 
@@ -69,15 +71,37 @@ Card {
             }
         }
 
+        // A long file name gives way in its middle, where names differ least;
+        // the row count stays whole, and the full line is in the tooltip.
+        TextMetrics {
+            id: rowsMetrics
+            font: line.font
+            text: card.rowsText
+        }
+        TextMetrics {
+            id: nameMetrics
+            font: line.font
+            text: card.fileName
+            elide: Text.ElideMiddle
+            elideWidth: Math.max(0, line.width - rowsMetrics.advanceWidth - 2)
+        }
         Label {
+            id: line
             objectName: card.loaded ? "loadedLine" : "hintLine"
-            text: card.loaded ? card.info : card.hint
+            readonly property bool shortened: card.loaded && nameMetrics.elidedText !== card.fileName
+            text: card.loaded ? nameMetrics.elidedText + card.rowsText : card.hint
+            Accessible.name: card.loaded ? card.info : card.hint
             font.pixelSize: 12
             color: card.loaded ? Theme.onSurface : Theme.outline
             elide: Text.ElideRight
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
             Layout.fillWidth: true
+
+            HoverHandler { id: lineHover }
+            ToolTip.visible: line.shortened && lineHover.hovered
+            ToolTip.delay: 600
+            ToolTip.text: card.info
         }
 
         OutlinedButton {

@@ -32,7 +32,8 @@ QString kindName(OptionKind kind) {
 FormModel::FormModel(QObject* parent)
     : QObject(parent),
       adapter_(ControllerAdapter::instance()),
-      inputs_(new RecordListModel({"inputId", "label", "hint", "position", "loaded", "info"}, this)),
+      inputs_(new RecordListModel({"inputId", "label", "hint", "position", "loaded", "info", "fileName", "rowsText"},
+                                  this)),
       options_(new RecordListModel({"key", "label", "help", "kind", "shown", "value", "entries", "entryValues",
                                     "selectedIndex", "listKey", "fieldKey"},
                                    this)) {
@@ -53,21 +54,25 @@ void FormModel::refresh() {
         const InputSlot& slot = spec.inputs[i];
         const auto found = c->inputs().find(slot.id);
         const bool isLoaded = found != c->inputs().end();
-        QString info;
+        QString info, fileName, rowsText;
         if (isLoaded) {
             ++loaded;
             const ParsedTable& table = *found->second;
-            std::string line = table.fileName;
-            if (table.sheetName) line += " \u00b7 " + *table.sheetName;
-            line += " \u00b7 " + std::to_string(table.rowCount()) + " rows";
-            info = q(line);
+            std::string name = table.fileName;
+            if (table.sheetName) name += " \u00b7 " + *table.sheetName;
+            // Apart as well as whole: a long name gives way, the count never.
+            fileName = q(name);
+            rowsText = q(" \u00b7 " + std::to_string(table.rowCount()) + " rows");
+            info = fileName + rowsText;
         }
         inputs.append(QVariantMap{{"inputId", q(slot.id)},
                                   {"label", translated(slot.label)},
                                   {"hint", translated(slot.hint)},
                                   {"position", int(i + 1)},
                                   {"loaded", isLoaded},
-                                  {"info", info}});
+                                  {"info", info},
+                                  {"fileName", fileName},
+                                  {"rowsText", rowsText}});
     }
 
     QList<QVariantMap> options;

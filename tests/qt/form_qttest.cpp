@@ -3,6 +3,7 @@
 // chosen or dropped file, the shortcuts and the keyboard path.
 #include <QAccessible>
 #include <QFile>
+#include <QQmlContext>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -118,6 +119,33 @@ private slots:
         QVERIFY(shown("option_email") && shown("option_name"));
         QTRY_VERIFY(h->item("option_email")->y() < h->item("option_name")->y());
         QTRY_VERIFY(h->item("option_name")->y() < h->item("option_typos")->y());
+    }
+
+    // A name too long for the card gives way in its middle; the row count
+    // stays whole and the full line is in the tooltip.
+    void longFileNameKeepsTheCount() {
+        const std::string name = "Kontakte Newsletter Fruehjahr 2026 alle Regionen final final v7 (Kopie).csv";
+        offer(name, 40, "email\na@b.io\nc@d.io\n");
+        click("chooseButton");
+        QTRY_VERIFY(shown("loadedLine"));
+        QQuickItem* line = h->item("loadedLine");
+        QTRY_VERIFY(line->property("shortened").toBool());
+        const QString shown = text("loadedLine");
+        QVERIFY2(shown.endsWith(QStringLiteral(" \u00b7 2 rows")), qPrintable(shown));
+        // Qt writes three dots where the font has no ellipsis.
+        QVERIFY2(shown.startsWith(QStringLiteral("Kontakte")) &&
+                     (shown.contains(QChar(0x2026)) || shown.contains(QStringLiteral("..."))),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("(Kopie).csv")), qPrintable(shown));
+        // Drawn whole: nothing more is cut at the end.
+        QVERIFY(line->property("contentWidth").toReal() <= line->width() + 0.5);
+        QCOMPARE(QQmlProperty::read(line, QStringLiteral("ToolTip.text"), qmlContext(line)).toString(),
+                 QString::fromStdString(name) + QStringLiteral(" \u00b7 2 rows"));
+
+        // A short name is shown as it is, with no tooltip.
+        controller().loadSample();
+        QTRY_COMPARE(text("loadedLine"), QStringLiteral("sample-list.csv \u00b7 14 rows"));
+        QVERIFY(!h->item("loadedLine")->property("shortened").toBool());
     }
 
     void busyWhileReadingAndRunning() {
