@@ -30,6 +30,15 @@ IconButton {
         anchorItem: picker
         width: 260
 
+        // Opens with the current language highlighted and in view, however
+        // far down the list it is.
+        onOpened: {
+            const index = Translator.languages.findIndex(language => language.code === Translator.currentLanguage)
+            if (index < 0) return
+            menu.currentIndex = index
+            menu.contentItem.positionViewAtIndex(index, ListView.Contain)
+        }
+
         Instantiator {
             model: Translator.languages
             delegate: AppMenuItem {

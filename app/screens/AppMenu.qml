@@ -26,6 +26,10 @@ Menu {
         ? Overlay.overlay.height - anchorItem.mapToItem(Overlay.overlay, 0, anchorItem.height).y - margins
         : implicitHeight
 
+    // Above every tooltip: one of another control that the pointer rests
+    // on while the menu is open shows beneath the menu, never over it.
+    z: 100
+
     margins: 8
     x: Translator.rightToLeft ? anchorItem.width - width : 0
     y: anchorItem.height

@@ -231,6 +231,49 @@ private slots:
         QTRY_VERIFY2(fullyShown(last), "the last language cannot be scrolled into view");
     }
 
+    // Opened in the last language of the list, the menu shows that
+    // language's entry, highlighted, without scrolling.
+    void languageMenuOpensAtTheCurrentLanguage() {
+        const std::string code(SupportedLanguages.back().code);
+        setLanguage(code);
+        showIn(false, 1280, 720);
+        QObject* menu = open(QStringLiteral("languagePicker"), QStringLiteral("languageMenu"));
+        QVERIFY(menu);
+        QQuickItem* drawn = popupItem(menu);
+        const QRectF menuRect = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        QQuickItem* current = findItem(drawn, "language_" + QString::fromStdString(code));
+        QVERIFY(current);
+        QTRY_VERIFY2(menuRect.contains(current->mapRectToScene(QRectF(0, 0, current->width(), current->height()))),
+                     "the current language is out of view");
+        QVERIFY(current->property("highlighted").toBool());
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!isOpen(menu));
+        setLanguage("en");
+    }
+
+    // While a menu is open, a tooltip of another control of the header
+    // never draws over it: the menu looks the same with the pointer
+    // resting on that control.
+    void otherTooltipsStayOffAnOpenMenu() {
+        showIn(false, 1280, 720);
+        QObject* menu = open(QStringLiteral("languagePicker"), QStringLiteral("languageMenu"));
+        QVERIFY(menu);
+        QQuickItem* drawn = popupItem(menu);
+        QTest::qWait(400);  // the opening transition settles
+        const QRect menuRect = sceneRect(drawn);
+        const QImage before = grabScene(h->window).copy(menuRect);
+        for (const char* name : {"startOverButton", "sampleButton"}) {
+            QQuickItem* other = h->item(name);
+            QVERIFY(other && other->isVisible());
+            QTest::mouseMove(h->window, other->mapToScene(QPointF(other->width() / 2, other->height() / 2)).toPoint());
+            QTest::qWait(900);  // longer than the tooltip's delay
+            QVERIFY2(grabScene(h->window).copy(menuRect) == before, name);
+        }
+        QVERIFY(isOpen(menu));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!isOpen(menu));
+    }
+
     // A button's tooltip shows while the pointer rests on it, and goes
     // when the button's menu opens, without coming back over the menu.
     void tooltipGivesWayToItsMenu_data() {
