@@ -199,7 +199,7 @@ if(WIN32)
 endif()
 add_executable(font_faces_check ${TARNWICK_FONT_CHECK_EXCLUDE} tests/fonts/font_faces_check.cpp app/screens/fonts_qt.cpp)
 target_include_directories(font_faces_check PRIVATE app platform/engine)
-target_link_libraries(font_faces_check PRIVATE Qt6::Gui)
+target_link_libraries(font_faces_check PRIVATE Qt6::Gui Qt6::QuickTemplates2Private)
 
 # ---- screen and platform tests (offscreen) ---------------------------
 if(TARNWICK_BUILD_TESTS AND NOT WIN32)

@@ -34,5 +34,5 @@ Button {
              : button.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
     }
 
-    FocusRing { controlRadius: Theme.buttonRadius }
+    FocusRing { control: button; controlRadius: Theme.buttonRadius }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tarnwick
 
 // The keyboard focus made plain: a two-pixel ring in the primary colour,
@@ -9,13 +8,17 @@ import Tarnwick
 Rectangle {
     id: ring
 
-    // The control's own corner radius; the ring follows it at its distance.
+    // The control it marks, and that control's own corner radius, which
+    // the ring follows at its distance.
+    // (Untyped: the styled controls are not known to the type checker as
+    // Controls.)
+    required property var control
     property real controlRadius: Theme.buttonRadius
 
     anchors.fill: parent
     anchors.margins: -5
     radius: controlRadius + 5
-    visible: ring.parent !== null && ring.parent.visualFocus === true
+    visible: control.visualFocus === true
     color: "transparent"
     border.width: 2
     border.color: Theme.primary

@@ -15,5 +15,5 @@ ToolButton {
     ToolTip.delay: 600
     ToolTip.text: toolTip
 
-    FocusRing { controlRadius: width / 2 }
+    FocusRing { control: button; controlRadius: width / 2 }
 }

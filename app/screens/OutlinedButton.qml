@@ -50,5 +50,5 @@ Button {
         border.color: button.visualFocus ? Theme.primary : Theme.outline
     }
 
-    FocusRing { controlRadius: Theme.buttonRadius }
+    FocusRing { control: button; controlRadius: Theme.buttonRadius }
 }

@@ -39,7 +39,7 @@ Rectangle {
                 // The check mark and its gap, on the chosen segment.
                 readonly property real markWidth: selected ? 22 : 0
                 // Label and mark on one line with the full padding...
-                readonly property real oneLineWidth: Math.ceil(measure.advanceWidth(label)) + markWidth + 32
+                readonly property real oneLineWidth: Math.ceil(widest.implicitWidth) + markWidth + 32
                 // ...and at the least the longest word with a tight padding.
                 readonly property real leastWidth: Math.min(oneLineWidth, measure.longestWord + markWidth + 16)
                 readonly property bool squeezed: width + 0.5 < oneLineWidth
@@ -64,12 +64,23 @@ Rectangle {
                 Layout.preferredWidth: oneLineWidth
                 Layout.minimumWidth: leastWidth
 
-                FontMetrics {
-                    id: measure
-                    // The chosen segment's weight, the wider of the two.
+                // The label laid out as it is drawn, at the chosen segment's
+                // weight, the wider of the two. Font metrics alone come out
+                // narrower than the laid-out text, and a label given only
+                // their width wraps.
+                Label {
+                    id: widest
+                    visible: false
+                    text: segment.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    readonly property real longestWord: Math.max(0, ...segment.label.split(" ").map(word => advanceWidth(word))) + 1
+                }
+                FontMetrics {
+                    id: measure
+                    font: widest.font
+                    // Each word's advance, scaled to the laid-out width.
+                    readonly property real scale: segment.label === "" ? 1 : widest.implicitWidth / Math.max(1, advanceWidth(segment.label))
+                    readonly property real longestWord: Math.max(0, ...segment.label.split(" ").map(word => advanceWidth(word))) * scale + 1
                 }
 
                 Accessible.name: label
@@ -107,29 +118,36 @@ Rectangle {
                     }
                 }
 
-                contentItem: RowLayout {
-                    spacing: 6
+                // Mark and label centred as one piece: the room around them
+                // is not spacing the label would pay for with a wrap.
+                contentItem: Item {
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
 
-                    Item { Layout.fillWidth: true }
-                    Icon {
-                        visible: segment.selected
-                        iconName: "check"
-                        size: 16
-                        color: Theme.onSecondaryContainer
+                    RowLayout {
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width)
+                        spacing: 6
+
+                        Icon {
+                            visible: segment.selected
+                            iconName: "check"
+                            size: 16
+                            color: Theme.onSecondaryContainer
+                        }
+                        Label {
+                            Accessible.ignored: true
+                            text: segment.label
+                            font.pixelSize: 13
+                            font.weight: segment.selected ? Font.DemiBold : Font.Medium
+                            color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
+                            // Wraps at spaces, inside a word only when a word alone is too long.
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
+                        }
                     }
-                    Label {
-                        Accessible.ignored: true
-                        text: segment.label
-                        font.pixelSize: 13
-                        font.weight: segment.selected ? Font.DemiBold : Font.Medium
-                        color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
-                        // Wraps at spaces, inside a word only when a word alone is too long.
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                    }
-                    Item { Layout.fillWidth: true }
                 }
             }
         }

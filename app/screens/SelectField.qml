@@ -118,5 +118,5 @@ ComboBox {
     }
     // qmllint enable unqualified
 
-    FocusRing { controlRadius: Theme.fieldRadius }
+    FocusRing { control: box; controlRadius: Theme.fieldRadius }
 }

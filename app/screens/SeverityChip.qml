@@ -64,5 +64,5 @@ AbstractButton {
         }
     }
 
-    FocusRing { controlRadius: 8 }
+    FocusRing { control: chip; controlRadius: 8 }
 }

@@ -30,5 +30,5 @@ Button {
              : button.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) : "transparent"
     }
 
-    FocusRing { controlRadius: Theme.buttonRadius }
+    FocusRing { control: button; controlRadius: Theme.buttonRadius }
 }

@@ -223,6 +223,13 @@ private slots:
         QVERIFY2(bounds.left() >= 0 && bounds.right() <= width,
                  qPrintable(QStringLiteral("switch spans %1..%2").arg(bounds.left()).arg(bounds.right())));
         const QStringList expected{"Clean list (6)", "Removed (3)", "Typos corrected (1)"};
+        // Where the pane has room for every label on one line, none wraps.
+        qreal oneLine = 0;
+        for (int i = 0; i < 3; ++i)
+            oneLine += shownNamed(QStringLiteral("segment_%1").arg(i))->property("oneLineWidth").toReal();
+        QQuickItem* pane = control->parentItem();
+        const bool roomForOneLine = pane && pane->width() >= oneLine;
+        if (width >= 1280) QVERIFY2(roomForOneLine, "this test expects the wide pane to hold the labels on one line");
         for (int i = 0; i < 3; ++i) {
             QQuickItem* segment = shownNamed(QStringLiteral("segment_%1").arg(i));
             QVERIFY(segment);
@@ -241,6 +248,11 @@ private slots:
             QQuickItem* label = labels.first();
             // All of the text drawn, uncut, inside the segment.
             QVERIFY2(!label->property("truncated").toBool(), qPrintable(expected[i] + " is elided"));
+            if (roomForOneLine)
+                QVERIFY2(label->property("lineCount").toInt() == 1,
+                         qPrintable(QStringLiteral("%1 takes %2 lines in a pane of %3 (one line needs %4)")
+                                        .arg(expected[i]).arg(label->property("lineCount").toInt())
+                                        .arg(pane->width()).arg(oneLine)));
             const qreal drawnWidth = label->property("contentWidth").toReal();
             const qreal drawnHeight = label->property("contentHeight").toReal();
             QVERIFY2(drawnWidth <= label->width() + 0.5 && drawnHeight <= label->height() + 0.5,
