@@ -89,6 +89,10 @@ AccessibleTable {
         Connections {
             target: table.model
             function onModelReset() { table.showStart() }
+            function onTableReplaced() { table.showStart() }
+            // New texts in the same cells: their widths and heights are
+            // measured again.
+            function onDataChanged() { relayout.restart() }
         }
 
         // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
@@ -105,13 +109,17 @@ AccessibleTable {
             implicitHeight: text.height + 16
             color: cell.tint
 
-            Label {
+            // A plain Text in the application's font: a cell is drawn as the
+            // file has it (markup in a cell is not formatted), and 800 of
+            // them build quickly.
+            Text {
                 id: text
                 anchors.left: parent.left
                 anchors.leftMargin: frame.cellPadding
                 y: 8
                 width: Math.min(frame.maxCellWidth - 2 * frame.cellPadding, implicitWidth)
                 text: cell.header ? Translator.tr(cell.display) : cell.display
+                textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: cell.header ? Font.Bold : Font.Normal
                 color: Theme.onSurface

@@ -203,6 +203,7 @@ void AccessibleTable::setModel(ResultRowsModel* model) {
         connect(model_, &QAbstractItemModel::layoutChanged, this, changed);
         connect(model_, &QAbstractItemModel::rowsInserted, this, changed);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model_, &QAbstractItemModel::dataChanged, this, changed);
         connect(model_, &QAbstractItemModel::columnsInserted, this, changed);
         connect(model_, &QAbstractItemModel::columnsRemoved, this, changed);
     }

@@ -51,6 +51,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+signals:
+    // Another table (or another outcome) is shown: the view starts over at
+    // its first column. A new search in the same table keeps its place.
+    void tableReplaced();
+
 private:
     Content content_;
 };

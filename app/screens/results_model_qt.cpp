@@ -77,9 +77,33 @@ QColor toneColor(Tone tone) {
 
 void ResultRowsModel::setContent(Content content) {
     if (content == content_) return;
-    beginResetModel();
-    content_ = std::move(content);
-    endResetModel();
+    const bool replaced = content.table != content_.table || content.outcome != content_.outcome;
+    const int oldRows = rowCount(), oldColumns = columnCount();
+    const int newRows = content.table ? static_cast<int>(content.rows.size()) + 1 : 0;
+    const int newColumns = content.table ? static_cast<int>(content.table->headers.size()) : 0;
+    if (oldRows == 0 || newRows == 0 || oldColumns != newColumns || content.rightToLeft != content_.rightToLeft) {
+        beginResetModel();
+        content_ = std::move(content);
+        endResetModel();
+    } else {
+        // The same shape: the view keeps its cells and is told which rows
+        // came, went or changed, instead of building 800 cells anew for
+        // every keystroke of a search or switch of tables.
+        if (newRows < oldRows) {
+            beginRemoveRows({}, newRows, oldRows - 1);
+            content_ = std::move(content);
+            endRemoveRows();
+        } else if (newRows > oldRows) {
+            beginInsertRows({}, oldRows, newRows - 1);
+            content_ = std::move(content);
+            endInsertRows();
+        } else {
+            content_ = std::move(content);
+        }
+        const int common = std::min(oldRows, newRows);
+        emit dataChanged(index(0, 0), index(common - 1, newColumns - 1));
+    }
+    if (replaced) emit tableReplaced();
 }
 
 int ResultRowsModel::rowCount(const QModelIndex& parent) const {
