@@ -294,6 +294,63 @@ private slots:
         QCOMPARE(firstCells(model.rows()), first);
     }
 
+    // The cells on screen are the model's after every search and switch
+    // (they are updated in place, not built anew), and a cell's text is
+    // drawn as written: markup in a file is not formatted.
+    void drawnCellsFollowTheModel() {
+        RunOutcome outcome = threeTables(250);
+        outcome.tables[2] = makeTable("Typos corrected", {"Row", "Name", "Original", "Corrected"},
+                                      {{"4", "<b>Di</b>", "di@hotmial.com", "di@hotmail.com"}, {"5", "Di", "x", "y"}});
+        showOutcome(std::move(outcome));
+        ResultsModel model;
+        QTRY_VERIFY(shown("dataTable"));
+        QQuickItem* table = h->item("dataTable");
+        // The texts drawn in the view's first column, top to bottom, header left out.
+        const auto drawnColumn = [&](int) {
+            auto* content = table->property("contentItem").value<QQuickItem*>();
+            QList<QQuickItem*> cells;
+            for (QQuickItem* cell : content->childItems())
+                if (cell->isVisible() && cell->property("display").isValid()) cells << cell;
+            qreal first = 1e9;
+            for (QQuickItem* cell : cells) first = std::min(first, cell->x());
+            QMap<qreal, QString> byRow;
+            for (QQuickItem* cell : cells)
+                if (qAbs(cell->x() - first) < 0.5) byRow.insert(cell->y(), cell->property("display").toString());
+            QStringList out = byRow.values();
+            if (!out.isEmpty()) out.removeFirst();
+            return out;
+        };
+        const auto settle = [&] { QTest::qWait(50); };
+
+        settle();
+        QCOMPARE(drawnColumn(0), firstCells(model.rows()));
+        model.setSearch(QStringLiteral("user7"));
+        QTRY_COMPARE(drawnColumn(0), firstCells(model.rows()));
+        QCOMPARE(firstCells(model.rows()).size(), 11);
+        model.selectTable(1);
+        QTRY_COMPARE(drawnColumn(0), (QStringList{"7", "9", "12"}));
+        model.setSearch(QStringLiteral("bo"));
+        QTRY_COMPARE(drawnColumn(0), QStringList{"9"});
+        model.selectTable(2);
+        QTRY_COMPARE(drawnColumn(0), (QStringList{"4", "5"}));
+
+        // "<b>Di</b>" takes the room of its nine characters, not of a bold "Di".
+        QQuickItem* marked = nullptr;
+        QQuickItem* plain = nullptr;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText")) {
+                if (item->property("text").toString() == QLatin1String("<b>Di</b>")) marked = item;
+                if (item->property("text").toString() == QLatin1String("Di")) plain = item;
+            }
+            for (QQuickItem* child : item->childItems()) find(child);
+        };
+        QTRY_VERIFY((find(table), marked && plain));
+        QVERIFY2(marked->property("contentWidth").toReal() > 3 * plain->property("contentWidth").toReal(),
+                 qPrintable(QStringLiteral("the marked-up cell is %1 wide, the plain one %2")
+                                .arg(marked->property("contentWidth").toReal())
+                                .arg(plain->property("contentWidth").toReal())));
+    }
+
     void tableSwitchEmptiesTheSearch() {
         showOutcome(threeTables(250));
         ResultsModel model;
