@@ -118,7 +118,10 @@ int commandClean(const Arguments& a, std::istream& in, std::ostream& out, std::o
     std::vector<std::string> written;
     if (a.outDir) {
         try {
-            written = writeOutputs(controller.spec(), outcome, *a.outDir);
+            WrittenOutputs outputs = writeOutputs(controller.spec(), outcome, *a.outDir);
+            written = std::move(outputs.paths);
+            for (const auto& path : outputs.earlier)
+                err << kPrefix << "note: " << path << " is from an earlier run; this run made no such file\n";
         } catch (const WriteError& e) {
             err << kPrefix << e.what() << '\n';
             return 1;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "outputs/output_files.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -62,17 +63,45 @@ private:
     UINT previous_;
 };
 
+// Ctrl+C, Ctrl+Break or the console closing while outputs are written:
+// the half-written files go, and the program ends as interrupted.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    tarnwick::removePartialOutputs();
+    ExitProcess(130);
+}
+
 }  // namespace
 
 int main() {
     ConsoleScope console;
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
     std::ios::sync_with_stdio(false);
     return tarnwick::cli::run(utf8Arguments(), std::cout, std::cerr);
 }
 
 #else
 
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// Interrupted (Ctrl+C) or told to stop while outputs are written: the
+// half-written files go, and the status is the shell's for that signal.
+extern "C" void onStopSignal(int signal) {
+    tarnwick::removePartialOutputs();
+    _exit(128 + signal);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     std::ios::sync_with_stdio(false);
     return tarnwick::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -18,14 +18,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes beside `path` and renames, so a failed write never leaves a
-// half-written file under the final name. `produce` hands the text over in
-// pieces, so a large file is never held whole. Throws WriteError.
-void writeFileAtomically(const std::filesystem::path& path, const std::function<void(const TextSink&)>& produce);
+// What a run wrote into a folder.
+struct WrittenOutputs {
+    std::vector<std::string> paths;  // in order, as written
+    // Files of this tool's own naming already in the folder that this run
+    // did not make (a typo table an earlier run had, say); left as they are.
+    std::vector<std::string> earlier;
+};
 
 // Every table of `outcome` as CSV and the printable report, into the folder
-// `dir` (UTF-8; created when missing), one file at a time. Returns the paths
-// written, in order; throws WriteError.
-std::vector<std::string> writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir);
+// `dir` (UTF-8; created when missing). All or nothing: each file is written
+// in full beside its final name first, and only when every one is complete
+// do they take their names; a failure removes what it wrote. A file that is
+// replaced keeps its permissions, and a symbolic link keeps pointing where
+// it did: the file it names is replaced. Throws WriteError.
+WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir);
+
+// Removes the half-written files of a `writeOutputs` that is under way. Safe
+// to call from a signal handler (POSIX) or a console control handler
+// (Windows); the program is expected to end right after.
+void removePartialOutputs() noexcept;
 
 }  // namespace tarnwick

@@ -272,6 +272,63 @@ TEST_F(CliTest, UnwritableOutputLeavesNothingHalfWritten) {
     }
 }
 
+// --out is all or nothing: a failure on the last file leaves none of them.
+// A replaced file keeps its permissions, a link keeps pointing at its file,
+// and a file an earlier run made that this run did not is named.
+TEST_F(CliTest, OutputsAreAllOrNothing) {
+    const fs::path out = dir / "out";
+    fs::create_directories(out / ".tarnwick-report.html.part");  // the report cannot be written
+    const Result failed = cli({"clean", "--sample", "--out", out.string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.rfind("tarnwick-cli: Could not write " + (out / "tarnwick-report.html").string(), 0), 0u)
+        << failed.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".tarnwick-report.html.part"});
+    fs::remove(out / ".tarnwick-report.html.part");
+
+#ifndef _WIN32
+    // Replaced in place: the owner's permissions, and the file behind a link
+    // (Windows has neither POSIX permissions nor links a user makes freely).
+    const fs::path kept = dir / "kept";
+    fs::create_directories(kept);
+    std::ofstream(kept / "list.csv") << "old";
+    fs::create_symlink(kept / "list.csv", out / "tarnwick-clean-list.csv");
+    std::ofstream(out / "tarnwick-removed.csv") << "old";
+    fs::permissions(out / "tarnwick-removed.csv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                    fs::perm_options::replace);
+#endif
+    const Result first = cli({"clean", "--sample", "--out", out.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(out / "tarnwick-clean-list.csv"));
+    EXPECT_EQ(slurp(kept / "list.csv").rfind("Email,Name,Domain,Note\r\n", 0), 0u);
+    EXPECT_EQ(fs::status(out / "tarnwick-removed.csv").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
+    EXPECT_TRUE(fs::exists(out / "tarnwick-typos-corrected.csv"));
+
+    // This run removes typo rows: no typo table, and the earlier one is named.
+    const Result second = cli({"clean", "--sample", "--typos", "remove", "--out", out.string()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err, "tarnwick-cli: note: " + (out / "tarnwick-typos-corrected.csv").string() +
+                              " is from an earlier run; this run made no such file\n");
+    EXPECT_TRUE(fs::exists(out / "tarnwick-typos-corrected.csv"));
+
+#ifndef _WIN32
+    // A link to nothing is refused by name, and nothing is written.
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    fs::create_symlink(dir / "nowhere.csv", other / "tarnwick-removed.csv");
+    const Result dangling = cli({"clean", "--sample", "--out", other.string()});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_NE(dangling.err.find("tarnwick-removed.csv: it is a link to a file that does not exist."), std::string::npos)
+        << dangling.err;
+    EXPECT_FALSE(fs::exists(other / "tarnwick-clean-list.csv"));
+#endif
+}
+
 TEST_F(CliTest, Rules) {
     const Result r = cli({"rules", "--json"});
     ASSERT_EQ(r.status, 0);
