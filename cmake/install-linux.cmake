@@ -18,6 +18,24 @@ set(TARNWICK_PACKAGING ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS tarnwick-cli RUNTIME DESTINATION bin)
 
+# What a Debian package carries beside the program: the copyright, the
+# changelog and a manual page per command, the command line's made from its
+# own help.
+install(FILES ${TARNWICK_PACKAGING}/copyright DESTINATION share/doc/tarnwick)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(TARNWICK_DOCS ${CMAKE_BINARY_DIR}/linux-install/doc)
+add_custom_command(OUTPUT ${TARNWICK_DOCS}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNWICK_DOCS}
+  COMMAND ${Python3_EXECUTABLE} -c "import gzip,sys; raw=open(sys.argv[2],'wb'); out=gzip.GzipFile(filename='', mode='wb', fileobj=raw, compresslevel=9, mtime=0); out.write(open(sys.argv[1],'rb').read()); out.close(); raw.close()"
+          ${TARNWICK_PACKAGING}/changelog ${TARNWICK_DOCS}/changelog.gz
+  DEPENDS ${TARNWICK_PACKAGING}/changelog VERBATIM)
+add_custom_command(OUTPUT ${TARNWICK_DOCS}/tarnwick-cli.1.gz ${TARNWICK_DOCS}/tarnwick.1.gz
+  COMMAND ${Python3_EXECUTABLE} ${TARNWICK_PACKAGING}/make-manpages.py $<TARGET_FILE:tarnwick-cli> ${PROJECT_VERSION} ${TARNWICK_DOCS}
+  DEPENDS tarnwick-cli ${TARNWICK_PACKAGING}/make-manpages.py VERBATIM)
+add_custom_target(tarnwick_linux_docs ALL DEPENDS ${TARNWICK_DOCS}/changelog.gz ${TARNWICK_DOCS}/tarnwick-cli.1.gz)
+install(FILES ${TARNWICK_DOCS}/changelog.gz DESTINATION share/doc/tarnwick)
+install(FILES ${TARNWICK_DOCS}/tarnwick-cli.1.gz DESTINATION share/man/man1)
+
 if(TARGET tarnwick)
   target_compile_definitions(tarnwick_engine PRIVATE TARNWICK_APP_ID="${TARNWICK_APP_ID}")
 
@@ -34,6 +52,7 @@ if(TARGET tarnwick)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linux-install)
   file(CREATE_LINK ../${TARNWICK_PRIVATE_DIR}/tarnwick ${CMAKE_BINARY_DIR}/linux-install/tarnwick SYMBOLIC)
   install(FILES ${CMAKE_BINARY_DIR}/linux-install/tarnwick DESTINATION bin)
+  install(FILES ${TARNWICK_DOCS}/tarnwick.1.gz DESTINATION share/man/man1)
 
   # The menu entry names the installed executable by its full path: a prefix
   # such as /opt/tarnwick is not on the desktop's PATH.
