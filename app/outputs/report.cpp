@@ -13,7 +13,9 @@ constexpr char kStyleSheet[] =
     ".c b{display:block;font-size:18px}table{border-collapse:collapse;width:100%;margin-bottom:8px}"
     "th,td{border:1px solid #eaecf0;padding:4px 6px;text-align:left;vertical-align:top}th{background:#f9fafb}"
     ".high{color:#b42318}.medium{color:#b54708}.low{color:#175cd3}.info{color:#475467}small{color:#667085}"
-    "@media print{body{margin:10mm}}";
+    // On paper a table cannot scroll: its columns share the page's width and
+    // a long cell wraps inside its own column, so none is pushed off.
+    "@media print{body{margin:10mm}table{table-layout:fixed}th,td{overflow-wrap:anywhere}}";
 
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -78,7 +80,8 @@ std::string buildReport(const RunOutcome& outcome, std::string_view date) {
 
     if (!outcome.findings.empty()) {
         out.append("<h2>Findings (").append(std::to_string(outcome.findings.size()));
-        out.append(")</h2><table><tr><th>Severity</th><th>Finding</th><th>Detail</th><th>Amount</th></tr>");
+        out.append(")</h2><table><thead><tr><th>Severity</th><th>Finding</th><th>Detail</th><th>Amount</th></tr>"
+                   "</thead><tbody>");
         for (const auto& f : outcome.findings) {
             const std::string_view severity = toString(f.severity);
             out.append("<tr><td class=\"").append(severity).append("\">").append(severity).append("</td><td>");
@@ -87,20 +90,22 @@ std::string buildReport(const RunOutcome& outcome, std::string_view date) {
             esc(f.detail);
             out.append("</td><td></td></tr>");
         }
-        out.append("</table>");
+        out.append("</tbody></table>");
     }
 
     for (const auto& table : outcome.tables) {
         const std::size_t rows = table.rows.rows();
         out.append("<h2>");
         esc(table.title);
-        out.append(" (").append(std::to_string(rows)).append(")</h2><table><tr>");
+        // The header row in a head group, which a browser repeats at the top
+        // of every printed page the table runs onto.
+        out.append(" (").append(std::to_string(rows)).append(")</h2><table><thead><tr>");
         for (const auto& h : table.headers) {
             out.append("<th>");
             esc(h);
             out.append("</th>");
         }
-        out.append("</tr>");
+        out.append("</tr></thead><tbody>");
         for (std::size_t r = 0; r < rows && r < kReportRowsPerTable; ++r) {
             out.append("<tr>");
             for (std::size_t c = 0; c < table.rows.columns(); ++c) {
@@ -110,7 +115,7 @@ std::string buildReport(const RunOutcome& outcome, std::string_view date) {
             }
             out.append("</tr>");
         }
-        out.append("</table>");
+        out.append("</tbody></table>");
         if (rows > kReportRowsPerTable) {
             out.append("<small>First 2,000 rows shown; export the CSV for all rows.</small>");
         }

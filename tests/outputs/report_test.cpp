@@ -37,12 +37,14 @@ TEST(BuildReport, WholeDocumentForASmallOutcome) {
     EXPECT_EQ(html.find('\n'), std::string::npos);
     const std::string expectedStart = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tarnwick report</title><style>body{";
     EXPECT_EQ(html.substr(0, expectedStart.size()), expectedStart);
-    EXPECT_NE(html.find("@media print{body{margin:10mm}}</style></head><body><h1>Tarnwick</h1><small>Generated "
+    EXPECT_NE(html.find("@media print{body{margin:10mm}table{table-layout:fixed}th,td{overflow-wrap:anywhere}}"
+                        "</style></head><body><h1>Tarnwick</h1><small>Generated "
                         "2026-12-15 \u00b7 files analysed on this device</small><div class=\"m\"><div class=\"c\">Rows"
-                        "<b>1</b></div></div><p>1 of 1 &lt;ok&gt;</p><h2>Findings (1)</h2><table><tr><th>Severity</th>"
-                        "<th>Finding</th><th>Detail</th><th>Amount</th></tr><tr><td class=\"high\">high</td><td>Invalid "
-                        "addresses</td><td>1 addresses are malformed and would bounce.</td><td></td></tr></table>"
-                        "<h2>Removed (1)</h2><table><tr><th>Row</th></tr><tr><td>a&#47;b</td></tr></table><p><small>"
+                        "<b>1</b></div></div><p>1 of 1 &lt;ok&gt;</p><h2>Findings (1)</h2><table><thead><tr><th>Severity</th>"
+                        "<th>Finding</th><th>Detail</th><th>Amount</th></tr></thead><tbody><tr><td class=\"high\">high</td>"
+                        "<td>Invalid addresses</td><td>1 addresses are malformed and would bounce.</td><td></td></tr>"
+                        "</tbody></table><h2>Removed (1)</h2><table><thead><tr><th>Row</th></tr></thead><tbody><tr><td>"
+                        "a&#47;b</td></tr></tbody></table><p><small>"
                         "Made with Tarnwick by korvane \u00b7 https://korvane.com</small></p></body></html>"),
               std::string::npos)
         << html;
@@ -55,7 +57,8 @@ TEST(BuildReport, SectionsAndRowLimit) {
     o.tables.push_back(tableOf(2001));
     const std::string html = buildReport(o, "2026-01-02");
     EXPECT_EQ(html.find("Findings"), std::string::npos);
-    EXPECT_NE(html.find("</p><h2>Clean list (0)</h2><table><tr><th>Email</th><th>Name</th></tr></table>"),
+    EXPECT_NE(html.find("</p><h2>Clean list (0)</h2><table><thead><tr><th>Email</th><th>Name</th></tr></thead>"
+                        "<tbody></tbody></table>"),
               std::string::npos);
     EXPECT_NE(html.find("<h2>Clean list (2001)</h2>"), std::string::npos);
     EXPECT_EQ(count(html, "<tr><td>"), 4000u);
