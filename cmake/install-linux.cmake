@@ -127,6 +127,8 @@ line (tarnwick-cli), which needs no display.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TARNWICK_PRIVATE_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, libqt6svg6")
-# Arabic, Urdu, Bengali, Hindi and CJK text, and Qt's own dialogs translated.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, qt6-translations-l10n")
+# Arabic, Urdu, Bengali, Hindi and CJK text, Qt's own dialogs translated, and
+# the desktop's own file dialogs (GTK's, or the desktop portal's) in place of
+# Qt's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, qt6-translations-l10n, qt6-gtk-platformtheme | qt6-xdgdesktopportal-platformtheme")
 include(CPack)

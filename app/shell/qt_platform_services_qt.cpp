@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPalette>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -19,6 +20,7 @@
 
 #include "core/file_path.h"
 #include "core/local_file.h"
+#include "screens/theme.h"
 
 namespace tarnwick {
 
@@ -47,6 +49,34 @@ private:
     ChannelSender sender_;
 };
 
+// Qt's own file dialog, shown where the desktop offers none of its own, in
+// the page's colours: a light dialog over the dark page would glare.
+void dressLikeThePage(QFileDialog* dialog) {
+    if (const Theme* theme = Theme::instance()) {
+        QPalette palette = dialog->palette();
+        const auto set = [&palette](QPalette::ColorRole role, const QColor& colour) {
+            palette.setColor(QPalette::All, role, colour);
+        };
+        set(QPalette::Window, theme->pageBackground());
+        set(QPalette::WindowText, theme->onSurface());
+        set(QPalette::Base, theme->surface());
+        set(QPalette::AlternateBase, theme->surfaceVariant());
+        set(QPalette::Text, theme->onSurface());
+        set(QPalette::PlaceholderText, theme->onSurfaceVariant());
+        set(QPalette::Button, theme->surface());
+        set(QPalette::ButtonText, theme->onSurface());
+        set(QPalette::Highlight, theme->primary());
+        set(QPalette::HighlightedText, theme->onPrimary());
+        set(QPalette::ToolTipBase, theme->surface());
+        set(QPalette::ToolTipText, theme->onSurface());
+        set(QPalette::Link, theme->primary());
+        palette.setColor(QPalette::Disabled, QPalette::Text, theme->outline());
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme->outline());
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, theme->outline());
+        dialog->setPalette(palette);
+    }
+}
+
 }  // namespace
 
 QtPlatformServices::QtPlatformServices(ChannelSender sender, QStringList assetRoots)
@@ -56,6 +86,7 @@ QtPlatformServices::~QtPlatformServices() { delete network_; }
 
 void QtPlatformServices::holdOwner(QFileDialog* dialog) const {
     dialog->setWindowModality(Qt::WindowModal);
+    dressLikeThePage(dialog);
     if (!dialogOwner_) return;
     // The dialog's own window, created now so that it can be given its
     // owner: Qt's dialog and the system's both stay in front of that window

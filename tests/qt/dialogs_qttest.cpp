@@ -19,6 +19,7 @@
 #include "shell/qt_platform_services.h"
 #include "shell/startup.h"
 #include "l10n/translator.h"
+#include "screens/theme.h"
 #include "quick_items.h"
 
 using namespace tarnwick;
@@ -179,6 +180,30 @@ private slots:
         // The same keys act again once it is closed.
         QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+S")));
         QTRY_COMPARE(openDialogs().size(), 1);
+    }
+
+    // Where the desktop has no file dialog of its own, Qt's follows the
+    // page's theme: dark over the dark page, light over the light one.
+    void fallbackDialogTakesThePageColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void fallbackDialogTakesThePageColours() {
+        QFETCH(bool, dark);
+        Theme* theme = Theme::instance();
+        QVERIFY(theme);
+        theme->setForcedDark(dark);
+        QTRY_VERIFY(item(QStringLiteral("chooseButton")));
+        click(QStringLiteral("chooseButton"));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        const QPalette palette = openDialogs().first()->palette();
+        QCOMPARE(palette.color(QPalette::Window), theme->pageBackground());
+        QCOMPARE(palette.color(QPalette::Base), theme->surface());
+        QCOMPARE(palette.color(QPalette::Text), theme->onSurface());
+        QCOMPARE(palette.color(QPalette::Highlight), theme->primary());
+        closeDialogs();
+        theme->setForcedDark(false);
     }
 
     // "Export CSV" offers to save beside the list it came from, and in the
