@@ -60,6 +60,20 @@ std::string decodeUtf16Le(std::string_view bytes) {
 
 namespace {
 
+// Bytes 0x80 to 0x9F as Windows-1252 has them: what Excel's "CSV (Comma
+// delimited)" writes on a Western-European Windows (’ … € “ ” Œ Š). The five
+// bytes it leaves undefined stay the control characters ISO-8859-1 gives
+// them, as the web's encoding standard decodes such text.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t windows1252(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte;
+}
+
 // The decoded text: a view into `bytes` when they already are UTF-8 (the usual
 // case, and no copy), else a view of `storage`, which holds the conversion.
 std::string_view decodeCsvView(std::string_view bytes, std::string& storage) {
@@ -74,7 +88,7 @@ std::string_view decodeCsvView(std::string_view bytes, std::string& storage) {
     if (isValidUtf8(body)) return body;
     storage.clear();
     storage.reserve(body.size() + body.size() / 8);
-    for (char c : body) appendUtf8(storage, static_cast<unsigned char>(c));
+    for (char c : body) appendUtf8(storage, windows1252(static_cast<unsigned char>(c)));
     return storage;
 }
 

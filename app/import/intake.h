@@ -17,7 +17,9 @@ ParsedTable readTable(std::string_view bytes, const std::string& fileName,
 // the table keeps it instead of a copy.
 ParsedTable readOwnedTable(std::string bytes, const std::string& fileName, std::size_t maxBytes = kDefaultMaxBytes);
 
-// UTF-16LE with byte-order mark, else strict UTF-8 (optional mark), else ISO-8859-1.
+// UTF-16LE with byte-order mark, else strict UTF-8 (optional mark), else
+// Windows-1252 (ISO-8859-1 but for 0x80-0x9F, where the five bytes
+// Windows-1252 leaves undefined stay U+0081, U+008D, U+008F, U+0090, U+009D).
 std::string decodeCsvText(std::string_view bytes);
 
 // Comma, semicolon or tab: whichever occurs most outside quotes in the first 8 lines.

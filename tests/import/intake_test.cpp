@@ -175,6 +175,52 @@ TEST(TextDecoding, Table) {
     for (const auto& c : cases) EXPECT_EQ(decodeCsvText(c.bytes), c.text) << c.name;
 }
 
+// A file that is not UTF-8 is read as Windows-1252, the code page Excel's
+// "CSV (Comma delimited)" writes on a Western-European Windows: every byte
+// from 0x80 to 0x9F that it defines becomes its character, the five it
+// leaves undefined stay the C1 controls, and every other byte is read as in
+// ISO-8859-1.
+TEST(TextDecoding, Windows1252Fallback) {
+    const struct {
+        unsigned char byte;
+        const char* text;  // UTF-8
+    } mapped[] = {
+        {0x80, "€"}, {0x82, "‚"}, {0x83, "ƒ"}, {0x84, "„"}, {0x85, "…"}, {0x86, "†"},
+        {0x87, "‡"}, {0x88, "ˆ"}, {0x89, "‰"}, {0x8A, "Š"}, {0x8B, "‹"}, {0x8C, "Œ"},
+        {0x8E, "Ž"}, {0x91, "‘"}, {0x92, "’"}, {0x93, "“"}, {0x94, "”"}, {0x95, "•"},
+        {0x96, "–"}, {0x97, "—"}, {0x98, "˜"}, {0x99, "™"}, {0x9A, "š"}, {0x9B, "›"},
+        {0x9C, "œ"}, {0x9E, "ž"}, {0x9F, "Ÿ"},
+    };
+    EXPECT_EQ(std::size(mapped), 27u);
+    for (const auto& m : mapped)
+        EXPECT_EQ(decodeCsvText(std::string("a") + static_cast<char>(m.byte)), std::string("a") + m.text)
+            << std::hex << int(m.byte);
+    for (const unsigned char undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        std::string c1;
+        c1 += static_cast<char>(0xC2);
+        c1 += static_cast<char>(undefined);
+        EXPECT_EQ(decodeCsvText(std::string("a") + static_cast<char>(undefined)), "a" + c1) << std::hex << int(undefined);
+    }
+    // Bytes outside 0x80-0x9F read as before.
+    EXPECT_EQ(decodeCsvText("\xA0\xE9\xFF"), "\u00a0\u00e9\u00ff");
+
+    // One stray Windows-1252 byte in otherwise UTF-8 text: the whole file is
+    // Windows-1252, as before.
+    EXPECT_EQ(decodeCsvText("Jos\xC3\xA9 O\x92" "Brien"), "Jos\u00c3\u00a9 O\u2019Brien");
+
+    // Excel's own export: the names keep their letters, and an ellipsis at
+    // the end of a cell is a character the trim rule keeps.
+    const ParsedTable t = readTable("Name;E-Mail;Firma\r\n"
+                                    "O\x92" "Brien;ob@x.ie;\x8C" "uvre \x84" "Paris\x93\r\n"
+                                    "\x8A" "koda;sk@x.cz;Smith & Co\x85\r\n"
+                                    "M\xFC" "ller;m@x.de;5 \x80\r\n",
+                                    "excel.csv");
+    EXPECT_EQ(cellsOf(t), (std::vector<std::vector<std::string>>{
+                              {"O\u2019Brien", "ob@x.ie", "\u0152uvre \u201eParis\u201c"},
+                              {"\u0160koda", "sk@x.cz", "Smith & Co\u2026"},
+                              {"M\u00fcller", "m@x.de", "5 \u20ac"}}));
+}
+
 TEST(TextDecoding, Utf16FileReadsLikeItsUtf8Twin) {
     const std::u16string text = u"name,email\nJos\u00e9,j@x.io\n";
     std::string bytes = "\xFF\xFE";
