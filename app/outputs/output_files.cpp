@@ -168,7 +168,10 @@ WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, con
     // Files an earlier run left under this tool's names: said, not removed,
     // since the user may have kept or changed them.
     const std::string prefix = spec.id + "-";
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    // Looked at with error codes only: the outputs are written by now, and
+    // a folder that cannot be listed just has nothing to report.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         const std::string name = utf8FromPath(entry.path().filename());
         const bool ours = (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) ||
                           name == kReportFileName;
