@@ -15,9 +15,10 @@ Card {
     required property string hint
     required property int position
     required property bool loaded
-    required property string info
     required property string fileName
     required property string rowsText
+    // The file line whole: "sample-list.csv · 14 rows".
+    readonly property string info: fileName + rowsText
     // Names the shortcut of the button, when it has one.
     property string shortcutText
 

@@ -17,7 +17,8 @@ class ToolController;
 // one record per input slot and one per option, updated in place after each
 // notification so that open drop-downs and typed text survive a redraw.
 //
-// inputs:  inputId, label, hint (translated), position (from 1), loaded, info
+// inputs:  inputId, label, hint (translated), position (from 1), loaded,
+//          fileName (with the sheet's name) and rowsText (" · 14 rows")
 // options: key, label, help (translated), kind ("column", "choice", "number"
 //          or "text"), shown, value, entries (what the list shows),
 //          entryValues (what choosing stores), selectedIndex (-1: none),

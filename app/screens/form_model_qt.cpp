@@ -32,8 +32,7 @@ QString kindName(OptionKind kind) {
 FormModel::FormModel(QObject* parent)
     : QObject(parent),
       adapter_(ControllerAdapter::instance()),
-      inputs_(new RecordListModel({"inputId", "label", "hint", "position", "loaded", "info", "fileName", "rowsText"},
-                                  this)),
+      inputs_(new RecordListModel({"inputId", "label", "hint", "position", "loaded", "fileName", "rowsText"}, this)),
       options_(new RecordListModel({"key", "label", "help", "kind", "shown", "value", "entries", "entryValues",
                                     "selectedIndex", "listKey", "fieldKey"},
                                    this)) {
@@ -54,23 +53,21 @@ void FormModel::refresh() {
         const InputSlot& slot = spec.inputs[i];
         const auto found = c->inputs().find(slot.id);
         const bool isLoaded = found != c->inputs().end();
-        QString info, fileName, rowsText;
+        QString fileName, rowsText;
         if (isLoaded) {
             ++loaded;
             const ParsedTable& table = *found->second;
             std::string name = table.fileName;
             if (table.sheetName) name += " \u00b7 " + *table.sheetName;
-            // Apart as well as whole: a long name gives way, the count never.
+            // Apart, so that a long name gives way and the count never does.
             fileName = q(name);
             rowsText = q(" \u00b7 " + std::to_string(table.rowCount()) + " rows");
-            info = fileName + rowsText;
         }
         inputs.append(QVariantMap{{"inputId", q(slot.id)},
                                   {"label", translated(slot.label)},
                                   {"hint", translated(slot.hint)},
                                   {"position", int(i + 1)},
                                   {"loaded", isLoaded},
-                                  {"info", info},
                                   {"fileName", fileName},
                                   {"rowsText", rowsText}});
     }

@@ -100,16 +100,14 @@ Button {
             horizontalAlignment: Translator.rightToLeft ? Text.AlignRight : Text.AlignLeft
         }
 
-        Label {
+        Paragraph {
             id: body
             objectName: "updateBody"
             width: Math.max(232, Math.min(432, (dialog.parent ? dialog.parent.width : 528) - 96))
-            wrapMode: Text.Wrap
             text: Translator.tr("Version {v} is ready. You have {cur}. Download it and install it over your present installation; your records stay as they are.",
                                 { v: check.version, cur: check.currentVersion })
             font.pixelSize: 14
-            // Arabic script's tall line metrics set closer, as in the page's paragraphs.
-            lineHeight: Translator.currentLanguage === "ur" ? 1.08 : Translator.rightToLeft ? 0.84 : 1.2
+            spacing: 1.2
             color: Theme.onSurfaceVariant
             horizontalAlignment: Translator.rightToLeft ? Text.AlignRight : Text.AlignLeft
         }
