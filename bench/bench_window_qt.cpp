@@ -25,14 +25,6 @@ using namespace tarnwick;
 
 namespace {
 
-class InlineRunner final : public JobRunner {
-public:
-    void start(Task work, Task done) override {
-        work();
-        done();
-    }
-};
-
 double msSince(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
 
 long peakKilobytes() {
@@ -61,7 +53,7 @@ int main(int argc, char** argv) {
     // Without a window: intake and the run, as the command line does them.
     double cliLoad = 0, cliClean = 0;
     {
-        InlineRunner runner;
+        HeldJobRunner runner;  // not held: every job runs inline
         ToolController controller(cleaningTool(), runner, readOwnedTable);
         QElapsedTimer clock;
         clock.start();
