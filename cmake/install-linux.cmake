@@ -24,14 +24,10 @@ install(TARGETS tarnwick-cli RUNTIME DESTINATION bin)
 install(FILES ${TARNWICK_PACKAGING}/copyright DESTINATION share/doc/tarnwick)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(TARNWICK_DOCS ${CMAKE_BINARY_DIR}/linux-install/doc)
-add_custom_command(OUTPUT ${TARNWICK_DOCS}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNWICK_DOCS}
-  COMMAND ${Python3_EXECUTABLE} -c "import gzip,sys; raw=open(sys.argv[2],'wb'); out=gzip.GzipFile(filename='', mode='wb', fileobj=raw, compresslevel=9, mtime=0); out.write(open(sys.argv[1],'rb').read()); out.close(); raw.close()"
-          ${TARNWICK_PACKAGING}/changelog ${TARNWICK_DOCS}/changelog.gz
-  DEPENDS ${TARNWICK_PACKAGING}/changelog VERBATIM)
-add_custom_command(OUTPUT ${TARNWICK_DOCS}/tarnwick-cli.1.gz ${TARNWICK_DOCS}/tarnwick.1.gz
-  COMMAND ${Python3_EXECUTABLE} ${TARNWICK_PACKAGING}/make-manpages.py $<TARGET_FILE:tarnwick-cli> ${PROJECT_VERSION} ${TARNWICK_DOCS}
-  DEPENDS tarnwick-cli ${TARNWICK_PACKAGING}/make-manpages.py VERBATIM)
+add_custom_command(OUTPUT ${TARNWICK_DOCS}/changelog.gz ${TARNWICK_DOCS}/tarnwick-cli.1.gz ${TARNWICK_DOCS}/tarnwick.1.gz
+  COMMAND ${Python3_EXECUTABLE} ${TARNWICK_PACKAGING}/make-docs.py $<TARGET_FILE:tarnwick-cli> ${PROJECT_VERSION}
+          ${TARNWICK_PACKAGING}/changelog ${TARNWICK_DOCS}
+  DEPENDS tarnwick-cli ${TARNWICK_PACKAGING}/make-docs.py ${TARNWICK_PACKAGING}/changelog VERBATIM)
 add_custom_target(tarnwick_linux_docs ALL DEPENDS ${TARNWICK_DOCS}/changelog.gz ${TARNWICK_DOCS}/tarnwick-cli.1.gz)
 install(FILES ${TARNWICK_DOCS}/changelog.gz DESTINATION share/doc/tarnwick)
 install(FILES ${TARNWICK_DOCS}/tarnwick-cli.1.gz DESTINATION share/man/man1)

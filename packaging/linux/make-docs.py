@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the manual pages of tarnwick-cli and tarnwick, gzipped as Debian
-wants them, from the command line's own help: the page says exactly what
-`tarnwick-cli COMMAND --help` says.
+"""Writes what the Debian package carries beside the program, gzipped as
+Debian wants it: the changelog, and the manual pages of tarnwick-cli and
+tarnwick, the command line's made from its own help, so that the page says
+exactly what `tarnwick-cli COMMAND --help` says.
 
-usage: make-manpages.py TARNWICK_CLI VERSION OUTDIR
+usage: make-docs.py TARNWICK_CLI VERSION CHANGELOG OUTDIR
 """
 import gzip
 import subprocess
@@ -29,8 +30,9 @@ def write(path: Path, text: str) -> None:
 
 
 def main() -> None:
-    cli, version, outdir = sys.argv[1], sys.argv[2], Path(sys.argv[3])
+    cli, version, changelog, outdir = sys.argv[1], sys.argv[2], Path(sys.argv[3]), Path(sys.argv[4])
     outdir.mkdir(parents=True, exist_ok=True)
+    write(outdir / "changelog.gz", changelog.read_text(encoding="utf-8"))
 
     def helptext(*args: str) -> str:
         return subprocess.run([cli, *args], check=True, capture_output=True, text=True).stdout
