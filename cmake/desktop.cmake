@@ -70,6 +70,7 @@ set(TARNWICK_APP_SOURCES
   app/screens/form_model.h app/screens/form_model_qt.cpp
   app/screens/results_model.h app/screens/results_model_qt.cpp
   app/screens/accessible_table.h app/screens/accessible_table_qt.cpp
+  app/screens/accessible_focus.h app/screens/accessible_focus_qt.cpp
   app/update/update_check.h app/update/update_check_qt.cpp)
 set(TARNWICK_QML_FILES
   app/screens/Main.qml
@@ -100,6 +101,7 @@ set(TARNWICK_QML_FILES
   app/screens/SeverityChip.qml
   app/screens/FindingCard.qml
   app/screens/SegmentedSwitch.qml
+  app/screens/Announcer.qml
   app/screens/DataTable.qml
   app/l10n/LanguageScope.qml
   app/l10n/LanguagePicker.qml
@@ -141,7 +143,7 @@ target_link_libraries(app PUBLIC tarnwick_core Qt6::Widgets Qt6::Quick Qt6::Qml 
   Qt6::Network)
 # The controls' theme holds the font every control starts from; only its
 # private interface lets the font follow a change of language.
-target_link_libraries(app PRIVATE Qt6::QuickTemplates2Private)
+target_link_libraries(app PRIVATE Qt6::QuickTemplates2Private Qt6::QuickPrivate)
 if(WIN32)
   target_link_libraries(app PRIVATE advapi32)
 else()

@@ -60,6 +60,8 @@ signals:
     void languageApplied(const QString& code);
     void currentLanguageChanged();
     void localisationStartedChanged();
+    // A language the user chose (setLanguage) is in force and drawn.
+    void languageChosen(const QString& code);
 
 private:
     Translator& translator_;

@@ -1,5 +1,7 @@
 #include "l10n/translator_adapter.h"
 
+#include <QPointer>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJSValueIterator>
@@ -64,7 +66,14 @@ void TranslatorAdapter::setLanguage(const QString& code) {
     // Queued: the switch rebuilds the whole tree, and the menu entry that
     // asked for it must finish its handler before it is destroyed.
     QMetaObject::invokeMethod(
-        this, [this, language = code.toStdString()] { translator_.setLanguage(language); }, Qt::QueuedConnection);
+        this,
+        [this, language = code.toStdString()] {
+            QPointer<TranslatorAdapter> self(this);
+            translator_.setLanguage(language, [self] {
+                if (self) emit self->languageChosen(self->currentLanguage());
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TranslatorAdapter::syncQtSide() {

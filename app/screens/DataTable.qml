@@ -4,10 +4,11 @@ import Tarnwick
 
 // The rows of the shown table: the header row in bold, then the rows the
 // model holds. Each cell shows at most two lines and is at most 280 pixels
-// wide; the table scrolls sideways when it is wider than the pane (also with
-// the arrow keys once it has the focus). It takes the height of all its rows:
-// the page around it scrolls up and down. Screen readers get the model's
-// rows as a table, with `title` as its name.
+// wide; the table scrolls sideways when it is wider than the pane. It takes
+// the height of all its rows: the page around it scrolls up and down. With
+// the focus it is a grid: the arrow keys move a current cell, which screen
+// readers speak with its column header; they get the model's rows as a
+// table, with `title` as its name.
 AccessibleTable {
     id: frame
 
@@ -24,14 +25,19 @@ AccessibleTable {
 
     Accessible.role: Accessible.Table
 
-    Keys.onLeftPressed: {
+    // The current cell is drawn with a ring while the table has the focus,
+    // brought into view sideways here and up and down by the page, which
+    // is told through `cellShown`.
+    signal cellShown(Item cell)
+    function showCurrent() {
+        if (!frame.activeFocus) return
         table.atStart = false
-        table.contentX = Math.max(0, table.contentX - 80)
+        table.positionViewAtColumn(frame.modelColumn(frame.currentColumn), TableView.Contain)
+        const shown = table.itemAtCell(Qt.point(frame.modelColumn(frame.currentColumn), frame.currentRow + 1))
+        if (shown) frame.cellShown(shown)
     }
-    Keys.onRightPressed: {
-        table.atStart = false
-        table.contentX = Math.max(0, Math.min(table.contentWidth - table.width, table.contentX + 80))
-    }
+    onCurrentChanged: showCurrent()
+    onActiveFocusChanged: showCurrent()
 
     Rectangle {
         anchors.fill: parent
@@ -104,6 +110,8 @@ AccessibleTable {
             required property string display
             required property bool header
             required property color tint
+            required property int row
+            required property int column
 
             implicitWidth: Math.min(frame.maxCellWidth, text.implicitWidth + 2 * frame.cellPadding)
             implicitHeight: text.height + 16
@@ -127,6 +135,17 @@ AccessibleTable {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
+            }
+            Rectangle {
+                objectName: "currentCellRing"
+                anchors.fill: parent
+                anchors.margins: 1
+                visible: frame.activeFocus && cell.row === frame.currentRow + 1
+                         && cell.column === frame.modelColumn(frame.currentColumn)
+                color: "transparent"
+                radius: 4
+                border.width: 2
+                border.color: Theme.primary
             }
             Rectangle {
                 anchors.left: parent.left

@@ -109,7 +109,7 @@ Card {
             objectName: "chooseButton"
             iconName: card.loaded ? "swap_horiz" : "upload_file"
             text: card.loaded ? Translator.tr("Replace file") : Translator.tr("Choose CSV or XLSX")
-            toolTip: card.shortcutText === "" ? "" : text + " (" + card.shortcutText + ")"
+            shortcut: card.shortcutText
             Accessible.name: text + ": " + card.label
             onClicked: card.choose()
         }

@@ -9,7 +9,9 @@ import Tarnwick
 Button {
     id: button
 
-    property string toolTip
+    // The key that presses it, if any, e.g. "Ctrl+S".
+    property string shortcut
+    property string toolTip: shortcut === "" ? "" : text + " (" + shortcut + ")"
 
     implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
     implicitWidth: Math.max(48, implicitContentWidth + leftPadding + rightPadding)
@@ -20,7 +22,8 @@ Button {
     Material.foreground: Theme.onPrimary
 
     Accessible.name: text
-    Accessible.description: toolTip
+    // Screen readers already say the name; the description adds only the key.
+    Accessible.description: shortcut
     Accessible.onPressAction: if (button.enabled) button.clicked()
 
     ToolTip.visible: toolTip !== "" && (hovered || visualFocus)

@@ -20,8 +20,11 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
 
+    // A Tab stop, so that the keyboard reaches every finding.
+    readonly property bool visualFocus: activeFocus
+    activeFocusOnTab: true
     Accessible.role: Accessible.StaticText
-    Accessible.name: severity.charAt(0).toUpperCase() + severity.slice(1) + ": " + titleLabel.text + ". " + detailLabel.text
+    Accessible.name: Translator.tr(severity.charAt(0).toUpperCase() + severity.slice(1)) + ": " + titleLabel.text + ". " + detailLabel.text
 
     RowLayout {
         id: row
@@ -65,4 +68,6 @@ Rectangle {
             }
         }
     }
+
+    FocusRing { control: card; controlRadius: 12 }
 }

@@ -165,7 +165,7 @@ Item {
                 topInset: 0
                 bottomInset: 0
                 enabled: form.canRun
-                toolTip: text + " (" + form.runShortcut + ")"
+                shortcut: form.runShortcut
                 // Ctrl+Return belongs to the shortcut, which checks the same state.
                 Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }
                 Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted && enabled) clicked() }

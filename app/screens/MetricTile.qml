@@ -31,8 +31,10 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
 
+    // What a screen reader says of it, also as part of the row of tiles.
+    readonly property string spoken: caption.text + ": " + tile.value
     Accessible.role: Accessible.StaticText
-    Accessible.name: caption.text + ": " + tile.value
+    Accessible.name: spoken
 
     TextMetrics {
         id: captionInk

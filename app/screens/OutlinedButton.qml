@@ -10,7 +10,9 @@ Button {
     id: button
 
     property string iconName
-    property string toolTip
+    // The key that presses it, if any, e.g. "Ctrl+S".
+    property string shortcut
+    property string toolTip: shortcut === "" ? "" : text + " (" + shortcut + ")"
 
     flat: true
     topInset: 0
@@ -29,7 +31,8 @@ Button {
     Material.foreground: enabled ? Theme.primary : Theme.outline
 
     Accessible.name: text
-    Accessible.description: toolTip
+    // Screen readers already say the name; the description adds only the key.
+    Accessible.description: shortcut
     Accessible.onPressAction: if (button.enabled) button.clicked()
 
     ToolTip.visible: toolTip !== "" && (hovered || visualFocus)

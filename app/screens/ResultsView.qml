@@ -85,40 +85,68 @@ Item {
         anchors.fill: parent
         visible: results.hasOutcome
 
-        Flow {
-            id: tiles
-            objectName: "metricTiles"
-            readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
-            readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
-            // One height for every tile: the tallest caption sets it.
-            readonly property real tileHeight: {
-                let tallest = 0;
+        // The figures: one Tab stop for all of them, read as one line.
+        Item {
+            id: figures
+            objectName: "figures"
+            readonly property bool visualFocus: activeFocus
+            implicitHeight: tiles.implicitHeight
+            activeFocusOnTab: true
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: {
+                const spoken = [];
                 for (let i = 0; i < tileRepeater.count; ++i) {
                     const tile = tileRepeater.itemAt(i);
                     if (tile)
-                        tallest = Math.max(tallest, tile.implicitHeight);
+                        spoken.push(tile.spoken);
                 }
-                return tallest;
+                return spoken.join(", ");
             }
-            spacing: view.gap
-            Layout.fillWidth: true
 
-            // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
-            // tell that such ids are in scope there.
-            // qmllint disable unqualified
-            Repeater {
-                id: tileRepeater
-                model: results.metrics
-                delegate: MetricTile {
-                    width: tiles.tileWidth
-                    height: tiles.tileHeight
+            Flow {
+                id: tiles
+                objectName: "metricTiles"
+                readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
+                readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
+                // One height for every tile: the tallest caption sets it.
+                readonly property real tileHeight: {
+                    let tallest = 0;
+                    for (let i = 0; i < tileRepeater.count; ++i) {
+                        const tile = tileRepeater.itemAt(i);
+                        if (tile)
+                            tallest = Math.max(tallest, tile.implicitHeight);
+                    }
+                    return tallest;
                 }
+                spacing: view.gap
+                width: parent.width
+
+                // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+                // tell that such ids are in scope there.
+                // qmllint disable unqualified
+                Repeater {
+                    id: tileRepeater
+                    model: results.metrics
+                    delegate: MetricTile {
+                        width: tiles.tileWidth
+                        height: tiles.tileHeight
+                    }
+                }
+                // qmllint enable unqualified
             }
-            // qmllint enable unqualified
+
+            FocusRing { control: figures; controlRadius: Theme.cardRadius }
         }
 
         Paragraph {
+            id: summaryText
             objectName: "summaryLabel"
+            readonly property bool visualFocus: activeFocus
+            activeFocusOnTab: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            FocusRing { control: summaryText; controlRadius: 4 }
             text: Translator.tr(results.summary)
             font.pixelSize: 14
             color: Theme.onSurface
@@ -141,7 +169,7 @@ Item {
                 visible: results.tableCount > 0
                 iconName: "download"
                 text: "Export CSV"
-                toolTip: text + " (" + view.exportShortcut + ")"
+                shortcut: view.exportShortcut
                 onClicked: results.exportCsv()
             }
         }
@@ -246,7 +274,7 @@ Item {
                 selectByMouse: true
                 Accessible.role: Accessible.EditableText
                 Accessible.name: placeholderText
-                Accessible.description: placeholderText + " (" + view.searchShortcut + ")"
+                Accessible.description: view.searchShortcut
                 ToolTip.visible: hovered && !activeFocus
                 ToolTip.delay: 600
                 ToolTip.text: placeholderText + " (" + view.searchShortcut + ")"
@@ -273,6 +301,7 @@ Item {
 
             DataTable {
                 objectName: "dataTableFrame"
+                onCellShown: (cell) => scroll.reveal(cell)
                 model: results.rows
                 title: Translator.tr(results.tableTitle)
                 Layout.fillWidth: true

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Tarnwick
 
 // A row of connected segments, one chosen. The model gives each segment's
-// label and whether it is selected; choosing one reports its index. When
+// label, its name for screen readers and whether it is selected; choosing
+// one reports its index. For the keyboard it is a tab list: one Tab stop,
+// the chosen segment, and the arrow keys choose the next one. When
 // the row is narrower than its labels on one line, the segments give up
 // their spare room first and then wrap their labels, so no label is cut.
 Rectangle {
@@ -22,6 +24,16 @@ Rectangle {
 
     Accessible.role: Accessible.PageTabList
 
+    // Chooses the segment `by` places after `from` and moves the focus there.
+    function step(from, event, by) {
+        const target = from.index + by
+        event.accepted = event.modifiers === Qt.NoModifier && by !== 0 && target >= 0 && target < segments.count
+        if (!event.accepted) return
+        control.activated(target)
+        const next = segments.itemAt(target)
+        if (next) next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent
@@ -33,6 +45,7 @@ Rectangle {
                 id: segment
 
                 required property string label
+                required property string name
                 required property bool selected
                 required property int index
 
@@ -45,14 +58,8 @@ Rectangle {
                 readonly property bool squeezed: width + 0.5 < oneLineWidth
 
                 objectName: "segment_" + index
-                focusPolicy: Qt.StrongFocus
-                // Checkable, so that screen readers present the chosen
-                // segment as checked (a control's role is Qt's to give). What
-                // is chosen comes from the model: choosing the chosen segment
-                // again changes nothing there, so its own toggle is undone.
-                checkable: true
-                checked: selected
-                onToggled: checked = Qt.binding(() => segment.selected)
+                // Only the chosen tab is a Tab stop, as in any tab list.
+                focusPolicy: selected ? Qt.StrongFocus : Qt.ClickFocus
                 leftPadding: squeezed ? 8 : 16
                 rightPadding: squeezed ? 8 : 16
                 topPadding: 6
@@ -83,10 +90,20 @@ Rectangle {
                     readonly property real longestWord: Math.max(0, ...segment.label.split(" ").map(word => advanceWidth(word))) * scale + 1
                 }
 
-                Accessible.name: label
+                // A page tab (Qt's controls pick their role themselves).
+                readonly property int screenReaderRole: AccessibleFocus.role(Accessible.PageTab)
+                Accessible.name: name
                 Accessible.selectable: true
                 Accessible.selected: selected
                 Accessible.onPressAction: segment.clicked()
+                // Left and Right as drawn: the next segment on screen is
+                // chosen and takes the focus, which a screen reader speaks.
+                Keys.onLeftPressed: (event) => control.step(segment, event, mirrored ? 1 : -1)
+                Keys.onRightPressed: (event) => control.step(segment, event, mirrored ? -1 : 1)
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Home) control.step(segment, event, -segment.index)
+                    else if (event.key === Qt.Key_End) control.step(segment, event, segments.count - 1 - segment.index)
+                }
                 // With Ctrl (or any modifier) the key is left to the window's shortcuts.
                 Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }
                 Keys.onEnterPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }

@@ -17,6 +17,15 @@ ComboBox {
     implicitHeight: 48
     Accessible.name: displayText === "" ? label : label + ": " + displayText
     Accessible.onPressAction: popup.visible ? popup.close() : popup.open()
+
+    // The arrow keys move through the open list while the box keeps the
+    // focus: screen readers are told of each entry, and of the box again,
+    // with its new value, when the list closes.
+    function tellHighlighted() {
+        const entries = popup.contentItem as ListView
+        if (popup.visible && entries) AccessibleFocus.moveTo(entries.itemAtIndex(highlightedIndex))
+    }
+    onHighlightedIndexChanged: tellHighlighted()
     topInset: 0
     bottomInset: 0
 
@@ -70,6 +79,8 @@ ComboBox {
             model: box.delegateModel
             currentIndex: box.highlightedIndex
         }
+        onOpened: box.tellHighlighted()
+        onClosed: if (box.activeFocus) AccessibleFocus.moveTo(box)
 
         background: Rectangle {
             radius: 4
@@ -93,6 +104,8 @@ ComboBox {
         LayoutMirroring.enabled: Translator.rightToLeft
         LayoutMirroring.childrenInherit: true
         Accessible.name: modelData
+        Accessible.focusable: true
+        Accessible.focused: entry.highlighted && box.popup.visible
         Accessible.selectable: true
         Accessible.selected: box.currentIndex === index
         Accessible.onPressAction: entry.clicked()

@@ -10,6 +10,7 @@ AbstractButton {
 
     required property string severity
     required property string label
+    required property string name
     required property bool selected
     required property color accent
 
@@ -19,13 +20,16 @@ AbstractButton {
     rightPadding: 12
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     focusPolicy: Qt.StrongFocus
-    // Checkable, so that screen readers present a toggle; what is shown as
-    // chosen always comes from the controller.
+    // A toggle: what is shown as chosen always comes from the controller.
+    // Presented as a button that is pressed or not, not as the check box Qt
+    // makes of a checkable control.
     checkable: true
     checked: selected
     text: label
+    readonly property int screenReaderRole: AccessibleFocus.role(Accessible.Button)
 
-    Accessible.name: label
+    // What pressing it does.
+    Accessible.name: name
     Accessible.onPressAction: chip.clicked()
     // With Ctrl (or any modifier) the key is left to the window's shortcuts.
     Keys.onReturnPressed: (event) => { event.accepted = (event.modifiers & ~Qt.KeypadModifier) === 0; if (event.accepted) clicked() }

@@ -30,6 +30,9 @@ class AccessibleTable : public QQuickItem {
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
     // The table's name, already translated.
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    // The cell the keyboard is on: a data row, and a column in reading order.
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentChanged)
+    Q_PROPERTY(int currentColumn READ currentColumn NOTIFY currentChanged)
 
 public:
     explicit AccessibleTable(QQuickItem* parent = nullptr);
@@ -54,13 +57,28 @@ public:
     // change; row -1 is the header row.
     QAccessibleInterface* cell(int row, int column);
 
+    int currentRow() const { return currentRow_; }
+    int currentColumn() const { return currentColumn_; }
+    // Moves the keyboard to a cell (clamped to the table) and tells
+    // assistive technology, which speaks it with its column header.
+    Q_INVOKABLE void setCurrentCell(int row, int column);
+    // The model's column of a column in reading order.
+    Q_INVOKABLE int modelColumn(int column) const;
+
 signals:
     void modelChanged();
     void viewChanged();
     void titleChanged();
+    void currentChanged();
+
+protected:
+    // The keys of a grid: arrows, Home and End (of the row, or with Ctrl of
+    // the table), Page Up and Page Down.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    int modelColumn(int column) const;
+    void announceCurrent();
     // Drops the cells' interfaces, whose rows and columns may have gone, and
     // tells assistive technology.
     void rowsChanged();
@@ -70,6 +88,8 @@ private:
     QPointer<QQuickItem> view_;
     QString title_;
     QHash<qint64, QAccessible::Id> cells_;
+    int currentRow_ = 0;
+    int currentColumn_ = 0;
 };
 
 }  // namespace tarnwick

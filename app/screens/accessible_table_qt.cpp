@@ -1,7 +1,10 @@
 #include "screens/accessible_table.h"
 
 #include <QAccessibleObject>
+#include <QKeyEvent>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 #include "l10n/translator.h"
 
@@ -62,6 +65,9 @@ public:
         QAccessible::State state;
         state.invisible = !showing(table_, rect());
         state.readOnly = true;
+        state.focusable = row_ >= 0;
+        state.focused = table_ && table_->hasActiveFocus() && row_ == table_->currentRow() &&
+                        column_ == table_->currentColumn();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -161,7 +167,7 @@ public:
     // The cells are dropped by the table itself when its rows change.
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
-    // Focus, so that the arrow keys scroll the table sideways.
+    // Focus, so that the arrow keys move from cell to cell.
     QStringList actionNames() const override {
         return table()->activeFocusOnTab() ? QStringList{setFocusAction()} : QStringList{};
     }
@@ -268,10 +274,80 @@ void AccessibleTable::forgetCells() {
 
 void AccessibleTable::rowsChanged() {
     forgetCells();
+    // The keyboard stays where it was, inside the new rows.
+    const int row = std::clamp(currentRow_, 0, std::max(0, rowCount() - 1));
+    const int column = std::clamp(currentColumn_, 0, std::max(0, columnCount() - 1));
+    if (row != currentRow_ || column != currentColumn_) {
+        currentRow_ = row;
+        currentColumn_ = column;
+        emit currentChanged();
+    }
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void AccessibleTable::setCurrentCell(int row, int column) {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    row = std::clamp(row, 0, rowCount() - 1);
+    column = std::clamp(column, 0, columnCount() - 1);
+    if (row != currentRow_ || column != currentColumn_) {
+        currentRow_ = row;
+        currentColumn_ = column;
+        emit currentChanged();
+    }
+    announceCurrent();
+}
+
+void AccessibleTable::announceCurrent() {
+    if (!QAccessible::isActive() || !hasActiveFocus() || rowCount() == 0 || columnCount() == 0) return;
+    QAccessibleEvent event(cell(currentRow_, currentColumn_), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleTable::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    if ((modifiers != Qt::NoModifier && !ctrl) || rowCount() == 0) {
+        event->ignore();
+        return;
+    }
+    // Left and Right as drawn: a right-to-left table reads from the right.
+    const int forward = model_ && model_->rightToLeft() ? -1 : 1;
+    const int page = 10;
+    int row = currentRow_;
+    int column = currentColumn_;
+    switch (event->key()) {
+    case Qt::Key_Up: row -= 1; break;
+    case Qt::Key_Down: row += 1; break;
+    case Qt::Key_Left: column -= forward; break;
+    case Qt::Key_Right: column += forward; break;
+    case Qt::Key_PageUp: row -= page; break;
+    case Qt::Key_PageDown: row += page; break;
+    case Qt::Key_Home:
+        column = 0;
+        if (ctrl) row = 0;
+        break;
+    case Qt::Key_End:
+        column = columnCount() - 1;
+        if (ctrl) row = rowCount() - 1;
+        break;
+    default: event->ignore(); return;
+    }
+    // Ctrl goes with Home and End only; the window's shortcuts keep the rest.
+    if (ctrl && event->key() != Qt::Key_Home && event->key() != Qt::Key_End) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    setCurrentCell(row, column);
+}
+
+void AccessibleTable::focusInEvent(QFocusEvent* event) {
+    QQuickItem::focusInEvent(event);
+    // After the table's own focus event, so that the cell is spoken last.
+    QMetaObject::invokeMethod(this, &AccessibleTable::announceCurrent, Qt::QueuedConnection);
 }
 
 }  // namespace tarnwick

@@ -81,10 +81,14 @@ public:
 signals:
     void changed();
     void runFinished(bool ok);
+    // A file (or the sample) has been read into this input; sent after `changed`.
+    void inputLoaded(const QString& inputId);
 
 private:
     ToolController& controller_;
     ToolController::ObserverId observer_ = 0;
+    // The tables last seen, to tell a new load from any other change.
+    InputMap seenInputs_;
 };
 
 }  // namespace tarnwick

@@ -15,7 +15,17 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 ControllerAdapter::ControllerAdapter(ToolController& controller, QObject* parent)
     : QObject(parent), controller_(controller) {
-    observer_ = controller_.addObserver([this] { emit changed(); });
+    observer_ = controller_.addObserver([this] {
+        QStringList loaded;
+        for (const auto& [id, table] : controller_.inputs()) {
+            const auto seen = seenInputs_.find(id);
+            if (seen == seenInputs_.end() || seen->second != table) loaded << q(id);
+        }
+        // Shared pointers, not addresses: a new table may reuse a freed one's.
+        seenInputs_ = controller_.inputs();
+        emit changed();
+        for (const QString& id : loaded) emit inputLoaded(id);
+    });
     gInstance = this;
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform_services.h"
 #include "screens/results_query.h"
 #include "l10n/translator_adapter.h"
+#include "l10n/translator.h"
 #include "outputs/csv_export.h"
 #include "outputs/report.h"
 #include "outputs/save_output.h"
@@ -147,9 +148,9 @@ ResultsModel::ResultsModel(QObject* parent)
     : QObject(parent),
       adapter_(ControllerAdapter::instance()),
       metrics_(new RecordListModel({"label", "value", "accent"}, this)),
-      chips_(new RecordListModel({"severity", "label", "selected", "accent"}, this)),
+      chips_(new RecordListModel({"severity", "label", "name", "selected", "accent"}, this)),
       findings_(new RecordListModel({"severity", "title", "detail", "accent"}, this)),
-      segments_(new RecordListModel({"label", "selected"}, this)),
+      segments_(new RecordListModel({"label", "name", "selected"}, this)),
       rows_(new ResultRowsModel(this)) {
     if (adapter_) connect(adapter_, &ControllerAdapter::changed, this, &ResultsModel::refresh);
     if (Theme* theme = Theme::instance()) connect(theme, &Theme::changed, this, &ResultsModel::refresh);
@@ -184,11 +185,16 @@ void ResultsModel::refresh() {
             metrics.append({{"label", q(m.label)}, {"value", q(m.value)}, {"accent", toneColor(m.tone)}});
 
         const auto filter = c->severityFilter();
-        for (const SeverityCount& count : severityCounts(outcome_->findings))
+        for (const SeverityCount& count : severityCounts(outcome_->findings)) {
+            const std::string severity = tarnwick::tr(severityName(count.severity));
+            const std::string n = std::to_string(count.count);
             chips.append({{"severity", q(toString(count.severity))},
-                          {"label", q(chipLabel(count))},
+                          {"label", q(severity + " " + n)},
+                          // What pressing it does, for screen readers.
+                          {"name", q(tarnwick::tr("Filter findings: {severity}, {count}", {{"severity", severity}, {"count", n}}))},
                           {"selected", filter == count.severity},
                           {"accent", severityColor(count.severity)}});
+        }
         const std::vector<Finding> filtered = c->filteredFindings();
         for (std::size_t i = 0; i < filtered.size() && i < kShownFindings; ++i)
             findings.append({{"severity", q(toString(filtered[i].severity))},
@@ -200,10 +206,13 @@ void ResultsModel::refresh() {
                                 .arg(kShownFindings)
                                 .arg(filtered.size());
 
-        for (std::size_t t = 0; t < outcome_->tables.size(); ++t)
-            segments.append({{"label", q(outcome_->tables[t].title + " (" +
-                                          std::to_string(outcome_->tables[t].rows.rows()) + ")")},
+        for (std::size_t t = 0; t < outcome_->tables.size(); ++t) {
+            const std::string title = tarnwick::tr(outcome_->tables[t].title);
+            const std::string n = std::to_string(outcome_->tables[t].rows.rows());
+            segments.append({{"label", q(title + " (" + n + ")")},
+                             {"name", q(tarnwick::tr("Show: {table}, {count} rows", {{"table", title}, {"count", n}}))},
                              {"selected", shownTable_ == t}});
+        }
 
         if (shownTable_) {
             const ResultTable& table = outcome_->tables[*shownTable_];

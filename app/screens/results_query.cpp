@@ -81,10 +81,12 @@ std::vector<SeverityCount> severityCounts(const std::vector<Finding>& findings) 
     return out;
 }
 
-std::string chipLabel(const SeverityCount& c) {
-    std::string label(toString(c.severity));
-    label[0] = static_cast<char>(label[0] - 32);
-    return label + " " + std::to_string(c.count);
+std::string severityName(Severity severity) {
+    std::string name(toString(severity));
+    name[0] = static_cast<char>(name[0] - 32);
+    return name;
 }
+
+std::string chipLabel(const SeverityCount& c) { return severityName(c.severity) + " " + std::to_string(c.count); }
 
 }  // namespace tarnwick

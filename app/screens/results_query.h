@@ -32,6 +32,8 @@ struct SeverityCount {
 // One entry per severity that occurs, in the order high, medium, low, info.
 std::vector<SeverityCount> severityCounts(const std::vector<Finding>& findings);
 
+// "High": a severity as the interface names it, before translation.
+std::string severityName(Severity severity);
 // "High 2": the chip label of a severity.
 std::string chipLabel(const SeverityCount& c);
 

@@ -26,6 +26,7 @@
 #include "cleaning/cleaning_tool.h"
 #include "core/text.h"
 #include "import/intake.h"
+#include "screens/results_query.h"
 
 namespace tarnwick {
 namespace {
@@ -212,6 +213,10 @@ const std::set<std::string> kCollectedRuntimeTexts = {
     "Controller.tagline", "Controller.description", "Controller.runLabel", "text",
     "results.summary", "card.title", "card.detail", "tile.label", "results.tableTitle", "cell.display",
     "header",  // the column headers as the accessible table reads them
+    "Controller.summary",          // the outcome announced to screen readers
+    "outcome_->tables[t].title",  // the table switch
+    // The severity of a chip and of a finding read aloud.
+    "severityName(count.severity)", "severity.charAt(0).toUpperCase()+severity.slice(1)",
 };
 
 // ---- texts that reach tr() at run time ---------------------------------
@@ -240,6 +245,7 @@ void addOutcomeKeys(const RunOutcome& outcome, bool withSummary, KeyList& keys) 
     for (const auto& metric : outcome.metrics) keys.add(metric.label);
     if (withSummary) keys.add(numberKey(outcome.summary));
     for (const auto& finding : outcome.findings) {
+        keys.add(severityName(finding.severity));
         keys.add(finding.title);
         keys.add(numberKey(finding.detail));
     }

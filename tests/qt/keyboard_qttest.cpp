@@ -57,12 +57,15 @@ private slots:
         h->controller->loadSample();
         h->controller->run();
         QTRY_VERIFY(h->item("dataTableFrame") && h->item("dataTableFrame")->isVisible());
-        const QStringList expected{
+        QStringList expected{
             "sampleButton", "startOverButton",                                      // header
             "chooseButton", "select_email", "select_name", "select_typos", "select_roles", "runButton",  // form
-            "reportButton", "exportButton", "chip_high", "chip_medium", "chip_low",  // results
-            "segment_0", "segment_1", "segment_2", "searchField", "dataTableFrame"};
-        QCOMPARE(tabChain(QStringLiteral("sampleButton")), expected);
+            "figures", "summaryLabel", "reportButton", "exportButton",               // results
+            "chip_high", "chip_medium", "chip_low"};
+        // Every finding, then the table switch as one stop, on the table shown.
+        for (std::size_t i = 0; i < h->controller->outcome()->findings.size(); ++i) expected << "findingCard";
+        expected << "segment_0" << "searchField" << "dataTableFrame";
+        QCOMPARE(tabChain(QStringLiteral("sampleButton")).join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
 
         // Narrow: the header's menu button, then the form alone.
         h->resize(800, 720);
@@ -129,6 +132,11 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY(h->controller->outcome());
 
+        // The figures and the summary, then the exports.
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("figures"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("summaryLabel"));
         press(Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("reportButton"));
         press(Qt::Key_Tab);

@@ -436,8 +436,10 @@ private slots:
         o.findings = {finding(Severity::high, 1), finding(Severity::low, 2)};
         showOutcome(o);
         QTRY_VERIFY(shown("dataTableFrame"));
-        const QStringList expected{"reportButton", "exportButton", "chip_high", "chip_low", "segment_0",
-                                   "segment_1", "segment_2", "searchField", "dataTableFrame"};
+        // Every finding is a stop; the switch is one, on the table shown.
+        const QStringList expected{"reportButton", "exportButton", "chip_high", "chip_low", "findingCard",
+                                   "findingCard", "segment_0", "searchField", "dataTableFrame",
+                                   "figures", "summaryLabel"};
         QStringList order;
         QQuickItem* start = h->item("reportButton");
         QQuickItem* current = start;
@@ -448,7 +450,7 @@ private slots:
                      qPrintable(current->objectName() + " has no accessible name"));
             current = current->nextItemInFocusChain(true);
         } while (current && current != start && order.size() < 40);
-        QCOMPARE(order, expected);
+        QCOMPARE(order.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
     }
 
     void shortcutFocusesTheSearch() {
@@ -492,21 +494,25 @@ private slots:
         QCOMPARE(table->child(0)->role(), QAccessible::ColumnHeader);
         QCOMPARE(table->childCount(), (5 + 1) * 4);
 
-        // The switch pressed through its accessible action; the chosen segment
-        // stays checked when chosen again, as nothing changes.
+        // The switch is a tab list: page tabs named after what they show,
+        // pressed through their accessible action; the chosen one stays
+        // selected when chosen again, as nothing changes.
         QQuickItem* removed = h->item("segment_1");
-        QAccessible::queryAccessibleInterface(removed)->actionInterface()->doAction(
-            QAccessibleActionInterface::pressAction());
+        QAccessibleInterface* removedTab = QAccessible::queryAccessibleInterface(removed);
+        QCOMPARE(removedTab->role(), QAccessible::PageTab);
+        QCOMPARE(removedTab->text(QAccessible::Name), QStringLiteral("Show: Removed, 3 rows"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(h->item("tableSwitch"))->role(), QAccessible::PageTabList);
+        removedTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(h->controller->selectedTable(), std::size_t(1));
-        QVERIFY(removed->property("checked").toBool());
-        QVERIFY(!h->item("segment_0")->property("checked").toBool());
+        QVERIFY(removedTab->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(h->item("segment_0"))->state().selected);
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Removed"));
         QCOMPARE(QAccessible::queryAccessibleInterface(h->item("tableSwitch"))->text(QAccessible::Name),
                  QStringLiteral("Removed"));
         removed->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(h->window, Qt::Key_Space);
         QCOMPARE(h->controller->selectedTable(), std::size_t(1));
-        QVERIFY(removed->property("checked").toBool());
+        QVERIFY(removedTab->state().selected);
         h->controller->selectTable(0);
 
         // The table follows the search.
@@ -582,11 +588,13 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("E-Mail")));
         QVERIFY(!texts.contains(QStringLiteral("Email")));
         QCOMPARE(h->item("searchField")->property("placeholderText").toString(), QStringLiteral("Zeilen suchen"));
-        // As they are: the export buttons, chips, the table switch and the note.
+        // The table switch names each table as its title reads.
+        QCOMPARE(h->item("segment_0")->property("label").toString(), QStringLiteral("Saubere Liste (250)"));
+        // As they are: the export buttons, chips (no severity here has a
+        // translation) and the note.
         QCOMPARE(h->item("reportButton")->property("text").toString(), QStringLiteral("Printable report"));
         QCOMPARE(h->item("exportButton")->property("text").toString(), QStringLiteral("Export CSV"));
         QCOMPARE(h->item("chip_high")->property("text").toString(), QStringLiteral("High 1"));
-        QCOMPARE(h->item("segment_0")->property("label").toString(), QStringLiteral("Clean list (250)"));
         QCOMPARE(h->item("rowNote")->property("text").toString(),
                  QStringLiteral("Showing 200 of 250 rows. Export the CSV for all of them."));
 
