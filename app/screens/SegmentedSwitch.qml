@@ -91,7 +91,7 @@ Rectangle {
                 }
 
                 // A page tab (Qt's controls pick their role themselves).
-                readonly property int screenReaderRole: AccessibleFocus.role(Accessible.PageTab)
+                readonly property int screenReaderRole: Accessible.PageTab
                 Accessible.name: name
                 Accessible.selectable: true
                 Accessible.selected: selected

@@ -100,6 +100,11 @@ ComboBox {
         required property int index
 
         width: ListView.view ? ListView.view.width : implicitWidth
+        // Hidden with the closed list, not only inside it: an entry that
+        // leaves its list while the interface is torn down would otherwise
+        // turn visible on its own for a moment, and a screen reader that read
+        // it asks the half-destroyed entry about itself.
+        visible: box.popup !== null && box.popup.visible
         highlighted: box.highlightedIndex === index
         LayoutMirroring.enabled: Translator.rightToLeft
         LayoutMirroring.childrenInherit: true

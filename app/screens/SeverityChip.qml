@@ -26,8 +26,10 @@ AbstractButton {
     checkable: true
     checked: selected
     text: label
-    readonly property int screenReaderRole: AccessibleFocus.role(Accessible.Button)
+    readonly property int screenReaderRole: Accessible.Button
 
+    Accessible.checkable: true
+    Accessible.checked: selected
     // What pressing it does.
     Accessible.name: name
     Accessible.onPressAction: chip.clicked()

@@ -15,21 +15,22 @@ namespace tarnwick {
 // And the role of a control, which Qt Quick's controls (Qt 6.4) decide
 // themselves whatever `Accessible.role` says: a checkable button is always
 // a check box. An item with a property `screenReaderRole` is presented with
-// that role instead; the property's value comes from `role()`:
-//     readonly property int screenReaderRole: AccessibleFocus.role(Accessible.PageTab)
+// that role instead, once installAccessibleRoles() has run:
+//     readonly property int screenReaderRole: Accessible.PageTab
 class AccessibleFocus : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    explicit AccessibleFocus(QObject* parent = nullptr);
+    using QObject::QObject;
 
     // `item` is now what the user is on (nothing happens for null, or while
     // no assistive technology listens).
     Q_INVOKABLE void moveTo(QQuickItem* item) const;
-    // `role`, once the items that ask for a role of their own get it.
-    Q_INVOKABLE int role(int role) const { return role; }
 };
+
+// Before any QML is loaded; once per process is enough.
+void installAccessibleRoles();
 
 }  // namespace tarnwick

@@ -26,9 +26,9 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-AccessibleFocus::AccessibleFocus(QObject* parent) : QObject(parent) {
-    // Made from QML, so after Qt Quick installed its factory: this one,
-    // installed later, is asked first.
+void installAccessibleRoles() {
+    // Qt Quick installs its factory when its library loads; one installed
+    // later is asked first.
     static const bool installed = [] {
         QAccessible::installFactory(&roleFactory);
         return true;

@@ -12,6 +12,7 @@
 
 #include "cleaning/cleaning_tool.h"
 #include "import/intake.h"
+#include "screens/accessible_focus.h"
 #include "screens/controller_adapter.h"
 #include "core/platform_services.h"
 #include "shell/qt_platform_services.h"
@@ -88,6 +89,7 @@ StartOptions StartOptions::fromEnvironment() {
 void prepareQtSide(QQmlEngine& engine, const QStringList& fontFolders) {
     // Once per process: Qt refuses a style change after Controls are loaded.
     if (QQuickStyle::name() != QLatin1String("Material")) QQuickStyle::setStyle(QStringLiteral("Material"));
+    installAccessibleRoles();
     loadPublicSans(fontFolders);
     applyApplicationFont(QStringLiteral("en"));
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

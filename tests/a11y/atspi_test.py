@@ -204,7 +204,12 @@ class Window:
         def probe():
             found = find_all(within or self.app, role=role, name=name, showing=showing)
             return found[0] if len(found) == 1 else None
-        return wait_for(what, probe, timeout)
+        try:
+            return wait_for(what, probe, timeout)
+        except Fatal as missing:
+            # What goes by that name instead, to tell a wrong role from a wrong name.
+            near = [f"{n.getRoleName()} {n.name!r}" for n in find_all(within or self.app, name=name)]
+            raise Fatal(f"{missing} (by that name: {', '.join(near) or 'nothing'})") from None
 
     def gone(self, what, role, name):
         wait_for(what + " to go", lambda: not find_all(self.app, role=role, name=name, showing=True))
@@ -269,9 +274,13 @@ def read_table(w, title, within=None):
 
 
 def load_sample_and_clean(w, announcements, open_sample):
-    """Loads the sample as the page offers it, checks the form and cleans."""
+    """Loads the sample as the page offers it, checks the form and cleans;
+    the loaded file and the outcome are announced."""
+    announcements.clear()
     open_sample()
     line = w.one("the file line", pyatspi.ROLE_LABEL, "sample-list.csv \u00b7 14 rows")
+    loaded = w.tr("{file}, {count} rows").replace("{file}", "sample-list.csv").replace("{count}", "14")
+    announcements.wait_for("the loaded file announced", lambda text: text == loaded)
     check(is_showing(line), "the file line is not showing")
     run = w.one("the run button", pyatspi.ROLE_PUSH_BUTTON, w.tr("Clean list"), showing=None)
     check(states(run).contains(pyatspi.STATE_ENABLED), "Clean list is not enabled after the sample")
@@ -279,6 +288,10 @@ def load_sample_and_clean(w, announcements, open_sample):
     press(run)
     summary = w.one("the summary", pyatspi.ROLE_LABEL, w.tr(SAMPLE_SUMMARY).replace("{n}", "8", 1))
     announcements.wait_for("the busy notice", lambda text: text == w.tr("Busy"))
+    # The summary's counts, without the notes after them.
+    counts = w.tr(SAMPLE_SUMMARY).replace("{n}", "8", 1)
+    announcements.wait_for("the outcome announced",
+                           lambda text: text and counts.startswith(text) and len(text) < len(counts) and "14" in text)
     return summary
 
 
@@ -302,7 +315,7 @@ def wide_run(scratch, language, announcements):
         names = [n.name for n in nodes]
         check(f"{w.tr('Rows')}: 14" in names, f"{where}: no metric reads {w.tr('Rows')}: 14")
         check(f"{w.tr('Removed')}: 6" in names, f"{where}: no metric reads {w.tr('Removed')}: 6")
-        finding = f"High: {w.tr('Invalid addresses')}. " + w.tr("{n} addresses are malformed and would bounce.").replace("{n}", "1")
+        finding = f"{w.tr('High')}: {w.tr('Invalid addresses')}. " + w.tr("{n} addresses are malformed and would bounce.").replace("{n}", "1")
         check(finding in names, f"{where}: no finding reads {finding!r}")
 
         # The table switch names the table on show; the clean list as a table.
@@ -313,12 +326,18 @@ def wide_run(scratch, language, announcements):
               f"{where}: clean list rows {rows[:2]}")
 
         # A severity chip filters the findings; the other table through its segment.
-        high = w.one("the High chip", pyatspi.ROLE_CHECK_BOX, "High 2", showing=None)
+        # Chips are buttons that stay pressed and say what they do (Qt's bridge
+        # has no toggle-button role: a checkable button); segments are page tabs.
+        chip_name = w.tr("Filter findings: {severity}, {count}").replace("{severity}", w.tr("High")).replace("{count}", "2")
+        high = w.one("the High chip", pyatspi.ROLE_PUSH_BUTTON, chip_name, showing=None)
         press(high)
         wait_for("the chip checked", lambda: states(high).contains(pyatspi.STATE_CHECKED))
         wait_for("only high findings", lambda: not w.nodes(role=pyatspi.ROLE_LABEL, name=lambda n: n.startswith("Low: ")))
         press(high)
-        press(w.one("the Removed segment", pyatspi.ROLE_CHECK_BOX, "Removed (6)", showing=None))
+        tab_name = w.tr("Show: {table}, {count} rows").replace("{table}", w.tr("Removed")).replace("{count}", "6")
+        removed_tab = w.one("the Removed segment", pyatspi.ROLE_PAGE_TAB, tab_name, showing=None)
+        press(removed_tab)
+        wait_for("the Removed tab selected", lambda: states(removed_tab).contains(pyatspi.STATE_SELECTED))
         w.one("the switch on Removed", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Removed"), showing=None)
         headers, rows = read_table(w, w.tr("Removed"))
         check(headers[0] == w.tr("Row") and len(rows) == 6, f"{where}: removed rows {headers} {len(rows)}")
@@ -339,8 +358,11 @@ def wide_run(scratch, language, announcements):
         press(w.one("the run button", pyatspi.ROLE_PUSH_BUTTON, w.tr("Clean list"), showing=None))
         w.one("the second run's figures", pyatspi.ROLE_LABEL, f"{w.tr('Removed')}: 8", showing=None)
         check(w.one("the switch", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Clean list"), showing=None), "no switch")
-        segments = [n.name for n in w.nodes(role=pyatspi.ROLE_CHECK_BOX) if n.name.endswith(")")]
-        check(segments == ["Clean list (6)", "Removed (8)"], f"{where}: tables after removing typos: {segments}")
+        # (The page itself is a page tab too.)
+        segments = [n.name for n in w.nodes(role=pyatspi.ROLE_PAGE_TAB) if n.name != "Tarnwick"]
+        expected = [w.tr("Show: {table}, {count} rows").replace("{table}", w.tr(title)).replace("{count}", count)
+                    for title, count in (("Clean list", "6"), ("Removed", "8"))]
+        check(segments == expected, f"{where}: tables after removing typos: {segments}")
         return w
     except Exception:
         w.close()

@@ -198,7 +198,13 @@ private slots:
         ResultsModel model;
         QQuickItem* low = nullptr;
         QTRY_VERIFY((low = h->item("chip_low")) && low->isVisible());
+        // For screen readers a toggle button that says what it filters.
+        QAccessibleInterface* lowChip = QAccessible::queryAccessibleInterface(low);
+        QCOMPARE(lowChip->role(), QAccessible::Button);
+        QVERIFY(lowChip->state().checkable && !lowChip->state().checked);
+        QCOMPARE(lowChip->text(QAccessible::Name), QStringLiteral("Filter findings: Low, 1"));
         click(low);
+        QTRY_VERIFY(lowChip->state().checked);
         QTRY_COMPARE(field(model.findings(), "title"), QStringList{"Finding 2"});
         QCOMPARE(field(model.chips(), "selected"), (QStringList{"false", "true"}));
         // The list in the view follows.
@@ -466,6 +472,55 @@ private slots:
         QTRY_COMPARE(QString::fromStdString(h->controller->searchText()), QStringLiteral("user3"));
         QCOMPARE(QQmlProperty::read(search, "ToolTip.text", qmlContext(search)).toString(),
                  QStringLiteral("Search rows (Ctrl+F)"));
+    }
+
+    // The data table is a grid for the keyboard: the arrows, Home, End and
+    // the page keys move a current cell, which screen readers find focused
+    // (and are told of: the bridge is not active here), with its header.
+    void tableIsAGridForTheKeyboard() {
+        showOutcome(threeTables(12));
+        QTRY_VERIFY(shown("dataTableFrame"));
+        QQuickItem* frame = h->item("dataTableFrame");
+        QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(frame)->tableInterface();
+        // "header: cell" of the cell screen readers find focused, if exactly one.
+        const auto focusedCell = [&]() -> QString {
+            QStringList found;
+            for (int r = 0; r < cells->rowCount(); ++r)
+                for (int c = 0; c < cells->columnCount(); ++c)
+                    if (QAccessibleInterface* cell = cells->cellAt(r, c); cell->state().focused)
+                        found << cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name) +
+                                     ": " + cell->text(QAccessible::Name);
+            return found.size() == 1 ? found[0] : found.join(QLatin1String(" | "));
+        };
+        QCOMPARE(focusedCell(), QString());  // not before the table has the focus
+        frame->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(focusedCell(), QStringLiteral("Email: user1@example.com"));
+
+        const struct {
+            QKeySequence keys;
+            const char* focused;
+        } steps[] = {
+            {QKeySequence(Qt::Key_Down), "Email: user2@example.com"},
+            {QKeySequence(Qt::Key_Right), "Name: Person 2"},
+            {QKeySequence(Qt::Key_End), "Note: "},
+            {QKeySequence(Qt::Key_Home), "Email: user2@example.com"},
+            {QKeySequence(Qt::Key_PageDown), "Email: user12@example.com"},  // 10 rows on, at most the last
+            {QKeySequence(Qt::Key_Up), "Email: user11@example.com"},
+            {QKeySequence(Qt::Key_PageUp), "Email: user1@example.com"},
+            {QKeySequence(Qt::Key_Left), "Email: user1@example.com"},  // at the edge it stays
+            {QKeySequence(Qt::CTRL | Qt::Key_End), "Note: "},
+            {QKeySequence(Qt::CTRL | Qt::Key_Home), "Email: user1@example.com"},
+            {QKeySequence(Qt::CTRL | Qt::Key_Down), "Email: user1@example.com"},  // left to the window
+        };
+        for (const auto& step : steps) {
+            QTest::keySequence(h->window, step.keys);
+            QCOMPARE(focusedCell(), QString::fromUtf8(step.focused));
+            QVERIFY(frame->hasActiveFocus());
+        }
+        // Drawn with a ring on the current cell only.
+        int rings = 0;
+        for (QQuickItem* ring : findItems(frame, QStringLiteral("currentCellRing"))) rings += ring->isVisible() ? 1 : 0;
+        QCOMPARE(rings, 1);
     }
 
     // The data table as screen readers get it: the shown rows as a table
