@@ -29,9 +29,11 @@ Rectangle {
         const target = from.index + by
         event.accepted = event.modifiers === Qt.NoModifier && by !== 0 && target >= 0 && target < segments.count
         if (!event.accepted) return
-        control.activated(target)
+        // The focus moves first: a control that loses its Tab stop while it
+        // still has the focus keeps the stop.
         const next = segments.itemAt(target)
         if (next) next.forceActiveFocus(Qt.TabFocusReason)
+        control.activated(target)
     }
 
     RowLayout {
@@ -59,7 +61,7 @@ Rectangle {
 
                 objectName: "segment_" + index
                 // Only the chosen tab is a Tab stop, as in any tab list.
-                focusPolicy: selected ? Qt.StrongFocus : Qt.ClickFocus
+                focusPolicy: selected ? Qt.StrongFocus : Qt.NoFocus
                 leftPadding: squeezed ? 8 : 16
                 rightPadding: squeezed ? 8 : 16
                 topPadding: 6
@@ -110,7 +112,14 @@ Rectangle {
                 // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
                 // tell that such ids are in scope there.
                 // qmllint disable unqualified
-                onClicked: control.activated(index)
+                onClicked: {
+                    // A click takes the focus along from a sibling that has it,
+                    // before that sibling gives up its Tab stop.
+                    const focused = control.Window.activeFocusItem
+                    if (focused && focused !== segment && focused.parent === segment.parent)
+                        segment.forceActiveFocus(Qt.MouseFocusReason)
+                    control.activated(index)
+                }
                 // qmllint enable unqualified
 
                 background: Item {

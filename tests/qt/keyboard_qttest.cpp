@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 #include "cleaning/cleaning_tool.h"
 #include "rendering.h"
 #include "screen_fixture.h"
@@ -23,7 +25,7 @@ class KeyboardTest : public QObject {
 
     // The object names along the Tab chain from `startName`, once round;
     // every control on the way must carry an accessible name.
-    QStringList tabChain(const QString& startName) {
+    QStringList tabChain(const QString& startName, bool forward = true) {
         QStringList order;
         QQuickItem* start = h->item(startName);
         if (!start) return {QStringLiteral("<no %1>").arg(startName)};
@@ -33,7 +35,7 @@ class KeyboardTest : public QObject {
                                                       : current->objectName());
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(current);
             if (!accessible || accessible->text(QAccessible::Name).isEmpty()) order.last() += QLatin1String(" (no name)");
-            current = current->nextItemInFocusChain(true);
+            current = current->nextItemInFocusChain(forward);
         } while (current && current != start && order.size() < 60);
         return order;
     }
@@ -66,6 +68,19 @@ private slots:
         for (std::size_t i = 0; i < h->controller->outcome()->findings.size(); ++i) expected << "findingCard";
         expected << "segment_0" << "searchField" << "dataTableFrame";
         QCOMPARE(tabChain(QStringLiteral("sampleButton")).join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+
+        // Another table chosen with the arrow keys: its tab is the one stop,
+        // going forwards and backwards.
+        h->item("segment_0")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Right);
+        QTRY_COMPARE(h->controller->selectedTable(), std::size_t(1));
+        QCOMPARE(focused()->objectName(), QStringLiteral("segment_1"));
+        expected.replace(expected.indexOf(QStringLiteral("segment_0")), QStringLiteral("segment_1"));
+        QCOMPARE(tabChain(QStringLiteral("sampleButton")).join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+        QStringList backwards = tabChain(QStringLiteral("sampleButton"), false);
+        std::reverse(backwards.begin() + 1, backwards.end());
+        QCOMPARE(backwards.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+        h->controller->selectTable(0);
 
         // Narrow: the header's menu button, then the form alone.
         h->resize(800, 720);
