@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "cleaning/clean.h"
 #include "import/intake.h"
+#include "support/fixtures.h"
 #include "support/rows.h"
 
 namespace tarnwick {
 namespace {
 
+using test_support::fixture;
 using test_support::Rows;
 
 TEST(CsvCell, Table) {
@@ -106,13 +105,6 @@ TEST(FileNames, SlugsAndMessages) {
 }
 
 // ---- the full-row form of the clean list and the removed rows ----------------
-
-std::string fixture(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "import" / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What a spreadsheet shows for a field this export wrote: the formula
 // guard's quote stays part of the text.
