@@ -274,10 +274,6 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
                 severities.push_back(severity);
                 removedSources.push_back(static_cast<std::uint32_t>(r));
             };
-            const auto keep = [&](std::string_view address, std::string_view note) {
-                cleanTable.rows.appendRow({address, row.name, domainOf(address), note});
-                cleanSources.push_back(static_cast<std::uint32_t>(r));
-            };
             if (row.kind == RowCheck::Kind::empty) {
                 remove(texts::kReasonNoEmail, Severity::low);
                 ++empty;
@@ -316,10 +312,12 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
                     remove(texts::kReasonRole, Severity::medium);
                     continue;
                 }
-                keep(address, texts::kNoteRole);
+                cleanTable.rows.appendRow({address, row.name, domainOf(address), texts::kNoteRole});
+                cleanSources.push_back(static_cast<std::uint32_t>(r));
                 continue;
             }
-            keep(address, "");
+            cleanTable.rows.appendRow({address, row.name, domainOf(address), ""});
+            cleanSources.push_back(static_cast<std::uint32_t>(r));
         }
     };
 

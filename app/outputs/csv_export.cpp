@@ -82,9 +82,8 @@ private:
 void tableRecords(const ResultTable& table, Records& records) {
     for (const std::string& header : table.headers) records.field(header);
     records.end();
-    const std::size_t columns = table.rows.columns();
     for (std::size_t r = 0; r < table.rows.rows(); ++r) {
-        for (std::size_t c = 0; c < columns; ++c) records.field(table.rows.cell(r, c));
+        table.rows.forEachCell(r, [&records](std::string_view text) { records.field(text); });
         records.end();
     }
 }
