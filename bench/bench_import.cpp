@@ -1,8 +1,10 @@
 // readTable and cleanContacts on a generated 200,000-row, ~20 MB contact list,
 // with Python's csv module reading the same file in the same run as the yardstick.
+// cleanContacts also runs on the 20-column form of the list.
 //
-//   build/bench/bench_import                    run the benchmarks
-//   build/bench/bench_import --write-csv PATH   only write the generated file
+//   build/bench/bench_import                         run the benchmarks
+//   build/bench/bench_import --write-csv PATH [5|20] only write the generated file
+//                                                    (of 5 columns, or 20)
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,11 @@ namespace {
 
 using namespace tarnwick;
 
-const std::string& csvText() {
+const std::string& csvText(std::size_t columns = 5) {
+    if (columns == 20) {
+        static const std::string wide = bench::makeContactList(200'000, 20);
+        return wide;
+    }
     static const std::string text = bench::makeContactList();
     return text;
 }
@@ -70,9 +76,11 @@ void BM_PythonCsvModule(benchmark::State& state) {
 }
 BENCHMARK(BM_PythonCsvModule)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The argument is the number of columns, 5 or 20.
 void BM_CleanContacts(benchmark::State& state) {
-    const InputMap inputs{{"list", std::make_shared<const ParsedTable>(
-                                       readTable(csvText(), "contacts.csv", kChosenFileMaxBytes))}};
+    const std::string& text = csvText(static_cast<std::size_t>(state.range(0)));
+    const InputMap inputs{
+        {"list", std::make_shared<const ParsedTable>(readTable(text, "contacts.csv", kChosenFileMaxBytes))}};
     const OptionValues values{{"email", "emailaddress"}, {"name", "fullname"}, {"typos", "Fix them"},
                               {"roles", "Flag them"}};
     for (auto _ : state) {
@@ -81,7 +89,7 @@ void BM_CleanContacts(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(inputs.at("list")->rowCount());
 }
-BENCHMARK(BM_CleanContacts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CleanContacts)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints the comparisons the targets are stated in, after the usual table.
 class Reporter : public benchmark::ConsoleReporter {
@@ -90,7 +98,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime() / 1e3;  // ms -> s
+                const std::string args = r.run_name.args.empty() ? "" : "/" + r.run_name.args;
+                seconds[r.run_name.function_name + args] = r.GetAdjustedRealTime() / 1e3;  // ms -> s
             }
         }
     }
@@ -101,7 +110,11 @@ public:
         std::printf("\nfile: %.1f MB, %zu data rows\n", mb, std::size_t{200'000});
         if (ours > 0) std::printf("readTable: %.1f ms, %.0f MB/s\n", ours * 1e3, mb / ours);
         if (ours > 0 && python > 0) std::printf("Python csv module: %.1f ms; readTable is %.1fx faster\n", python * 1e3, python / ours);
-        if (seconds.count("BM_CleanContacts")) std::printf("cleanContacts: %.1f ms for 200000 rows\n", seconds["BM_CleanContacts"] * 1e3);
+        for (const char* columns : {"5", "20"}) {
+            const auto it = seconds.find(std::string("BM_CleanContacts/") + columns);
+            if (it != seconds.end())
+                std::printf("cleanContacts: %.1f ms for 200000 rows of %s columns\n", it->second * 1e3, columns);
+        }
     }
     std::map<std::string, double> seconds;
 };
@@ -109,8 +122,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--write-csv") {
-        std::ofstream(argv[2], std::ios::binary) << csvText();
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write-csv") {
+        const std::string columnsArg = argc == 4 ? argv[3] : "5";
+        if (columnsArg != "5" && columnsArg != "20") {
+            std::fprintf(stderr, "bench_import: --write-csv PATH [5|20]\n");
+            return 2;
+        }
+        const std::size_t columns = columnsArg == "20" ? 20 : 5;
+        std::ofstream(argv[2], std::ios::binary) << csvText(columns);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """tarnwick-cli as whole processes: wall time and peak RSS, medians of paired runs.
 
-On the generated 200,000-row contact list (bench_import --write-csv) and on a
-9.7 KB list cut from its head, each pair runs A B A B ... after a warm-up, so a
-drift in the machine's speed touches both sides alike; the ratio is taken run
-by run and its median quoted with the spread.
+On the generated 200,000-row contact list (bench_import --write-csv), its
+20-column form and a 9.7 KB list cut from its head, each pair runs A B A B ...
+after a warm-up, so a drift in the machine's speed touches both sides alike;
+the ratio is taken run by run and its median quoted with the spread.
 
   inspect --json     against inspect             target: time <= 1.5x, RSS <= 1.2x
   clean --json       against clean               target: time <= 1.5x, RSS <= 1.2x
   clean SMALL.csv    against clean --sample      target: within 2 ms and 2 MiB
-  clean FILE --out   against Python's csv module reading the same file
+  clean FILE --out   against Python's csv module reading the same file, 5 and 20 columns
                                                  target: time <= 1/3, RSS <= 100 MiB
+  clean FILE --out --all-columns against clean FILE --out, 5 and 20 columns
+                                                 target: RSS <= 100 MiB (the time is shown)
 
 Usage: bench/cli_figures.py   (BUILD=build-dir, default build; RUNS=n, default 7)
 """
@@ -89,8 +91,11 @@ def main():
                    stdout=subprocess.DEVNULL)
     with tempfile.TemporaryDirectory() as work:
         big = os.path.join(work, "contacts.csv")
+        wide = os.path.join(work, "contacts-20-columns.csv")
         small = os.path.join(work, "small.csv")
         subprocess.run([str(build / "bench" / "bench_import"), "--write-csv", big], check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run([str(build / "bench" / "bench_import"), "--write-csv", wide, "20"], check=True,
                        stdout=subprocess.DEVNULL)
         with open(big, "rb") as f:
             head = b""
@@ -100,7 +105,8 @@ def main():
                 head += line
         with open(small, "wb") as f:
             f.write(head)
-        print(f"files: {os.path.getsize(big)} bytes (200,000 rows), {len(head)} bytes; "
+        print(f"files: {os.path.getsize(big)} bytes (200,000 rows), {os.path.getsize(wide)} bytes (the same "
+              f"rows, 20 columns), {len(head)} bytes; "
               f"{RUNS} paired runs after a warm-up; median (min-max)\n")
 
         results = [
@@ -112,8 +118,14 @@ def main():
         small_sample = pair("a 9.7 KB file against the built-in sample", [cli, "clean", small],
                             [cli, "clean", "--sample"])
         out = os.path.join(work, "out")
-        against_csv = pair("clean FILE --out DIR against Python's csv module reading FILE",
-                           [cli, "clean", big, "--out", out], [sys.executable, "-c", PYTHON_CSV, big])
+        against_csv = {}
+        all_columns = {}
+        for columns, path in ((5, big), (20, wide)):
+            against_csv[columns] = pair(f"clean FILE --out DIR against Python's csv module reading FILE, {columns} columns",
+                                        [cli, "clean", path, "--out", out], [sys.executable, "-c", PYTHON_CSV, path])
+            all_columns[columns] = pair(f"clean FILE --out DIR with and without --all-columns, {columns} columns",
+                                        [cli, "clean", path, "--out", out, "--all-columns"],
+                                        [cli, "clean", path, "--out", out])
 
         print("\ntargets")
         for name, r, _ in results:
@@ -122,9 +134,13 @@ def main():
         print(f"  9.7 KB file vs sample: +{small_sample['dwall_ms']:.1f} ms <= 2 ms "
               f"{verdict(small_sample['dwall_ms'] <= 2)}; +{small_sample['drss']:.1f} MiB <= 2 MiB "
               f"{verdict(small_sample['drss'] <= 2)}")
-        print(f"  clean --out vs Python csv: {against_csv['time']:.2f}x <= 0.33x "
-              f"{verdict(against_csv['time'] <= 1 / 3)}; peak RSS {against_csv['rss_a']:.0f} MiB <= 100 MiB "
-              f"{verdict(against_csv['rss_a'] <= 100)}")
+        for columns, r in against_csv.items():
+            print(f"  clean --out vs Python csv, {columns} columns: {r['time']:.2f}x <= 0.33x "
+                  f"{verdict(r['time'] <= 1 / 3)}; peak RSS {r['rss_a']:.0f} MiB <= 100 MiB "
+                  f"{verdict(r['rss_a'] <= 100)}")
+        for columns, r in all_columns.items():
+            print(f"  clean --out --all-columns, {columns} columns: {r['time']:.2f}x the time of the four-column "
+                  f"files; peak RSS {r['rss_a']:.0f} MiB <= 100 MiB {verdict(r['rss_a'] <= 100)}")
 
 
 if __name__ == "__main__":

@@ -2,14 +2,17 @@
 
 // A realistic 200,000-row contact list, made the same way on every run: five
 // columns, some quoted fields, and a mix of clean, malformed, duplicate,
-// misspelt, role, temporary-mail and empty addresses.
+// misspelt, role, temporary-mail and empty addresses. With 20 columns, as a
+// CRM export has them, fifteen more follow, short and often empty, and the
+// notes are shorter, so that the file still fits under the 20 MB a chosen
+// file may have.
 
 #include <cstdint>
 #include <string>
 
 namespace tarnwick::bench {
 
-inline std::string makeContactList(std::size_t rows = 200'000) {
+inline std::string makeContactList(std::size_t rows = 200'000, std::size_t columns = 5) {
     static const char* first[] = {"Ana", "Ben", "Chloe", "Dev", "Emma", "Farid", "Grace", "Hannah", "Ivan", "Jun",
                                   "Karin", "Luis", "Mona", "Nils", "Olga", "Pedro"};
     static const char* last[] = {"Lima", "Carter", "Martin", "Patel", "Novak", "Haddad", "Kim", "Ross", "Petrov",
@@ -27,7 +30,17 @@ inline std::string makeContactList(std::size_t rows = 200'000) {
         return state;
     };
 
-    std::string out = "Full Name,Email Address,Company,City,Notes\n";
+    static const char* extraHeaders[] = {"Phone",    "Country", "Tags",   "Owner",   "Stage",
+                                         "Source",   "Created", "Score",  "Opt-in",  "Language",
+                                         "Segment",  "Region",  "Lead ID", "Updated", "Consent"};
+    static const char* extraValues[] = {"DE", "PT", "US", "B2B", "lead", "won", "yes", "no", "en", "pt", "EMEA", "web"};
+    const bool wide = columns == 20;  // otherwise the five
+
+    std::string out = "Full Name,Email Address,Company,City,Notes";
+    if (wide) {
+        for (const char* h : extraHeaders) out += std::string(",") + h;
+    }
+    out += "\n";
     out.reserve(rows * 105);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string f = first[next() % 16], l = last[next() % 16];
@@ -53,7 +66,17 @@ inline std::string makeContactList(std::size_t rows = 200'000) {
         out += ",\"" + l + " & Co, Ltd\",";
         const std::string city = cities[next() % 6];
         out += city.find(',') != std::string::npos ? "\"" + city + "\"" : city;
-        out += ",Fair lead; follow up on plan " + std::to_string(next() % 1000) + "\n";
+        if (!wide) {
+            out += ",Fair lead; follow up on plan " + std::to_string(next() % 1000) + "\n";
+            continue;
+        }
+        out += ",plan " + std::to_string(next() % 1000);
+        for (std::size_t c = 0; c < 15; ++c) {
+            out += ',';
+            const std::uint64_t pick = next() % 36;
+            if (pick < 12) out += extraValues[pick];  // two in three extra cells are empty
+        }
+        out += "\n";
     }
     return out;
 }

@@ -4,7 +4,8 @@ namespace tarnwick::cli {
 
 const char kUsage[] =
     "usage: tarnwick-cli clean (FILE | --sample) [--email KEY] [--name KEY]\n"
-    "                          [--typos fix|remove] [--roles flag|keep] [--out DIR] [--json]\n"
+    "                          [--typos fix|remove] [--roles flag|keep]\n"
+    "                          [--out DIR [--all-columns]] [--json]\n"
     "       tarnwick-cli inspect (FILE | --sample) [--json]\n"
     "       tarnwick-cli rules [--json]\n"
     "       tarnwick-cli COMMAND --help    (or: tarnwick-cli help COMMAND)\n"
@@ -26,6 +27,10 @@ const char kCleanHelp[] =
     "  --out DIR             write tarnwick-clean-list.csv, tarnwick-removed.csv,\n"
     "                        tarnwick-typos-corrected.csv (when typos were fixed) and\n"
     "                        tarnwick-report.html into DIR (created if missing)\n"
+    "  --all-columns         with --out: write the clean list and the removed rows\n"
+    "                        with every column of the list, the note or the reason\n"
+    "                        added at the end, as tarnwick-clean-list-all-columns.csv\n"
+    "                        and tarnwick-removed-all-columns.csv\n"
     "  --json                print one JSON object with every row of every table\n"
     "\n"
     "Column keys are shown by: tarnwick-cli inspect FILE\n";
@@ -117,6 +122,9 @@ Arguments parse(const std::vector<std::string>& args) {
         } else if (isClean && arg == "--out") {
             a.outDir = takeValue();
             if (a.outDir->empty()) throw UsageError{"--out needs a folder"};
+        } else if (isClean && arg == "--all-columns") {
+            flagOnly();
+            a.allColumns = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option " + arg};
         } else if (a.command != "rules" && !a.file) {
@@ -126,6 +134,7 @@ Arguments parse(const std::vector<std::string>& args) {
         }
     }
     if (a.help || a.command == "rules") return a;
+    if (a.allColumns && !a.outDir) throw UsageError{"--all-columns goes with --out DIR: it chooses the files written there"};
     if (a.sample && a.file) throw UsageError{"give either FILE or --sample, not both"};
     if (!a.sample && !a.file) throw UsageError{"give a FILE or --sample"};
     return a;

@@ -24,6 +24,7 @@ struct Arguments {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool allColumns = false;  // clean --out: the clean list and the removed rows with every column
     std::optional<std::string> email, name, typos, roles, outDir;
 };
 

@@ -118,7 +118,8 @@ int commandClean(const Arguments& a, std::istream& in, std::ostream& out, std::o
     std::vector<std::string> written;
     if (a.outDir) {
         try {
-            WrittenOutputs outputs = writeOutputs(controller.spec(), outcome, *a.outDir);
+            WrittenOutputs outputs = writeOutputs(controller.spec(), outcome, *a.outDir,
+                                                  a.allColumns ? TableForm::fullRows : TableForm::shown);
             written = std::move(outputs.paths);
             for (const auto& path : outputs.earlier)
                 err << kPrefix << "note: " << path << " is from an earlier run; this run made no such file\n";

@@ -237,6 +237,18 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
     correctedTable.rows.reserve(rows, rows * 64);
     auto& severities = *removedTable.rowSeverities;
     severities.reserve(rows);
+    // Each clean and removed row keeps the index of the row it came from,
+    // so that an export can write the whole row with the note or the reason
+    // after it; the clean list's address stands in for the e-mail cell as
+    // read.
+    constexpr std::size_t kEmailColumn = 0, kNoteColumn = 3, kReasonColumn = 3;
+    cleanTable.source = RowSource{list->second, {}, {}, {kNoteColumn}};
+    if (emailColumn) cleanTable.source->replaced.push_back({*emailColumn, kEmailColumn});
+    removedTable.source = RowSource{list->second, {}, {}, {kReasonColumn}};
+    auto& cleanSources = cleanTable.source->rows;
+    auto& removedSources = removedTable.source->rows;
+    reserveLarge(cleanSources, rows);
+    reserveLarge(removedSources, rows);
 
     // Collects the checked rows of a block in row order: the one pass that
     // looks across rows (for duplicates) and the one that fills the tables.
@@ -260,6 +272,7 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
             const auto remove = [&](std::string_view why, Severity severity) {
                 removedTable.rows.appendRow({rowNumber, row.name, row.trimmed, why});
                 severities.push_back(severity);
+                removedSources.push_back(static_cast<std::uint32_t>(r));
             };
             if (row.kind == RowCheck::Kind::empty) {
                 remove(texts::kReasonNoEmail, Severity::low);
@@ -300,9 +313,11 @@ RunOutcome cleanContactsInBlocks(const InputMap& inputs, const OptionValues& opt
                     continue;
                 }
                 cleanTable.rows.appendRow({address, row.name, domainOf(address), texts::kNoteRole});
+                cleanSources.push_back(static_cast<std::uint32_t>(r));
                 continue;
             }
             cleanTable.rows.appendRow({address, row.name, domainOf(address), ""});
+            cleanSources.push_back(static_cast<std::uint32_t>(r));
         }
     };
 

@@ -15,4 +15,18 @@ std::string_view ParsedTable::value(std::size_t row, std::string_view key) const
     return index ? cell(row, *index) : std::string_view();
 }
 
+std::string UniqueNames::numbered(const std::string& name, std::size_t number) {
+    return number == 1 ? name : name + "_" + std::to_string(number);
+}
+
+std::size_t UniqueNames::number(const std::string& name) {
+    std::size_t& n = lastNumber_[name];
+    do {
+        ++n;
+    } while (!given_.insert(numbered(name, n)).second);
+    return n;
+}
+
+std::string UniqueNames::take(const std::string& name) { return numbered(name, number(name)); }
+
 }  // namespace tarnwick

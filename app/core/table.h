@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/text_grid.h"
@@ -46,6 +48,22 @@ struct ParsedTable {
     std::optional<std::size_t> columnIndex(std::string_view key) const;
     // The cell under `key`, or the empty text when the table has no such key.
     std::string_view value(std::size_t row, std::string_view key) const;
+};
+
+// Gives every name it is handed a text of its own, the way a table's column
+// keys are made unique: a repeated name is numbered on from its last number,
+// and a number that another name already took as its own is skipped
+// ("column", "column_2", "column" give column, column_2, column_3).
+class UniqueNames {
+public:
+    std::string take(const std::string& name);
+    // The number `take` would give `name` (1: the name as it is), taken.
+    std::size_t number(const std::string& name);
+    static std::string numbered(const std::string& name, std::size_t number);
+
+private:
+    std::unordered_map<std::string, std::size_t> lastNumber_;  // the last number each name was given
+    std::unordered_set<std::string> given_;
 };
 
 }  // namespace tarnwick

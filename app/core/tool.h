@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,11 +60,30 @@ struct Finding {
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
+using TableRef = std::shared_ptr<const ParsedTable>;
+
+// Where the rows of a result table came from: a row of an input table each.
+// An export can then write every input row whole, cells read from the table
+// the run read, which is held here rather than copied.
+struct RowSource {
+    // An input column whose cell the export takes from a result column, as
+    // an address is written as the result holds it rather than as read.
+    struct Replaced {
+        std::size_t inputColumn = 0;
+        std::size_t resultColumn = 0;
+    };
+    TableRef table;
+    std::vector<std::uint32_t> rows;  // per result row, its row index in `table`
+    std::vector<Replaced> replaced;
+    std::vector<std::size_t> appended;  // result columns written after the input's own
+};
+
 struct ResultTable {
     std::string title;
     std::vector<std::string> headers;
     TextGrid rows;  // one column per header
     std::optional<std::vector<Severity>> rowSeverities;
+    std::optional<RowSource> source = std::nullopt;  // none: the rows stand on their own
 };
 
 struct RunOutcome {
@@ -79,7 +100,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-using TableRef = std::shared_ptr<const ParsedTable>;
 using InputMap = std::map<std::string, TableRef>;
 using OptionValues = std::map<std::string, std::string>;
 // Synchronous and pure: it sees only its two arguments.

@@ -4,8 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "core/byte_scan.h"
 #include "core/memory.h"
@@ -259,23 +257,13 @@ ParsedTable buildParsedTable(RowList rows, const std::string& fileName, std::opt
     table.fileName = fileName;
     table.sheetName = std::move(sheetName);
 
-    // A repeated key is numbered on from its last suffix, and a number that
-    // another header already took as its own key is skipped, so that every
-    // column keeps a key of its own ("column", "Constructor", "column" give
-    // column, column_2, column_3).
-    std::unordered_map<std::string, std::size_t> seen;
-    std::unordered_set<std::string> given;
+    // Every column keeps a key of its own ("column", "Constructor", "column"
+    // give column, column_2, column_3).
+    UniqueNames keys;
     for (std::size_t c = 0; c < width; ++c) {
         const std::string_view header = rows.cell(0, c);
         table.headers.emplace_back(trimView(header));
-        const std::string base = columnKeyFor(header, c);
-        std::size_t& n = seen[base];
-        std::string key;
-        do {
-            ++n;
-            key = n == 1 ? base : base + "_" + std::to_string(n);
-        } while (!given.insert(key).second);
-        table.columnKeys.push_back(std::move(key));
+        table.columnKeys.push_back(keys.take(columnKeyFor(header, c)));
     }
 
     // Cells keep pointing into the rows' buffer; trimming only moves the span

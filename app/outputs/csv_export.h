@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/tool.h"
 
@@ -21,11 +22,28 @@ std::string tableToCsv(const ResultTable& table);
 using TextSink = std::function<void(std::string_view piece)>;
 void writeTableCsv(const ResultTable& table, const TextSink& sink);
 
+// The full-row form of a table whose rows came from an input table (one with
+// a `source`): the input's own header row, every column as read, then for
+// each row of the table, in order, its input row's cells as read, but for
+// the replaced ones, which hold the table's cell, and the appended columns
+// last. The same fields and records as tableToCsv. Throws
+// std::invalid_argument for a table without a source.
+std::string fullRowCsv(const ResultTable& table);
+// The same text in pieces, as writeTableCsv hands them over.
+void writeFullRowCsv(const ResultTable& table, const TextSink& sink);
+// The header row of that form. An appended column's header that another
+// header already has (capitals aside) is numbered on as column keys are:
+// "Note" beside a "Note" of the input becomes "Note_2".
+std::vector<std::string> fullRowHeaders(const ResultTable& table);
+
 // "Typos corrected" -> "typos-corrected".
 std::string fileSlug(std::string_view title);
 
 // "tarnwick-clean-list.csv" for the table titled "Clean list" of tool "tarnwick".
 std::string suggestedCsvName(std::string_view toolId, std::string_view tableTitle);
+
+// "tarnwick-clean-list-all-columns.csv": the full-row form's name.
+std::string suggestedFullRowCsvName(std::string_view toolId, std::string_view tableTitle);
 
 // "Clean list saved."
 std::string csvSavedMessage(std::string_view tableTitle);

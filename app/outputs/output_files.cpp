@@ -125,14 +125,21 @@ void keepPermissions(const Part& part) {
 
 }  // namespace
 
-WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir) {
+WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir,
+                            TableForm form) {
     std::error_code ec;
     const fs::path folder = pathFromUtf8(dir);
     fs::create_directories(folder, ec);
     if (ec) throw WriteError("Could not create the folder " + dir + ": " + ec.message() + ".");
 
+    const auto wholeRows = [form](const ResultTable& table) {
+        return form == TableForm::fullRows && table.source.has_value();
+    };
     std::vector<std::string> names;
-    for (const auto& table : outcome.tables) names.push_back(suggestedCsvName(spec.id, table.title));
+    for (const auto& table : outcome.tables) {
+        names.push_back(wholeRows(table) ? suggestedFullRowCsvName(spec.id, table.title)
+                                         : suggestedCsvName(spec.id, table.title));
+    }
     names.push_back(kReportFileName);
 
     // Every file in full first, each written as it is made, so a failure or
@@ -141,8 +148,10 @@ WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, con
     try {
         for (std::size_t i = 0; i < outcome.tables.size(); ++i) {
             const ResultTable& table = outcome.tables[i];
-            parts.push_back(writePart(folder / pathFromUtf8(names[i]),
-                                      [&table](const TextSink& sink) { writeTableCsv(table, sink); }));
+            parts.push_back(writePart(folder / pathFromUtf8(names[i]), [&](const TextSink& sink) {
+                if (wholeRows(table)) writeFullRowCsv(table, sink);
+                else writeTableCsv(table, sink);
+            }));
         }
         parts.push_back(writePart(folder / pathFromUtf8(names.back()),
                                   [&outcome](const TextSink& sink) { sink(buildReport(outcome)); }));

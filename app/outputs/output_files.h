@@ -26,13 +26,20 @@ struct WrittenOutputs {
     std::vector<std::string> earlier;
 };
 
+// How tables are written: as the outcome holds them, or, for a table whose
+// rows came from an input table, with each of those rows whole (see
+// fullRowCsv), under its own name; a table without a source is written as
+// it is either way.
+enum class TableForm { shown, fullRows };
+
 // Every table of `outcome` as CSV and the printable report, into the folder
 // `dir` (UTF-8; created when missing). All or nothing: each file is written
 // in full beside its final name first, and only when every one is complete
 // do they take their names; a failure removes what it wrote. A file that is
 // replaced keeps its permissions, and a symbolic link keeps pointing where
 // it did: the file it names is replaced. Throws WriteError.
-WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir);
+WrittenOutputs writeOutputs(const ToolSpec& spec, const RunOutcome& outcome, const std::string& dir,
+                            TableForm form = TableForm::shown);
 
 // Removes the half-written files of a `writeOutputs` that is under way. Safe
 // to call from a signal handler (POSIX) or a console control handler

@@ -64,6 +64,36 @@ TEST(CleanContacts, TheSampleWithDefaults) {
               (std::vector<std::string>{"hannah.ross+news@gmail.com", "Hannah Ross", "gmail.com", ""}));
 }
 
+// The clean list and the removed rows name the row of the list each row
+// came from, in the table the run read; the typo table does not.
+TEST(CleanContacts, RowsKeepTheirPlaceInTheList) {
+    const ToolSpec& tool = cleaningTool();
+    const auto list = std::make_shared<const ParsedTable>(readTable(tool.inputs[0].sampleCsv, "sample-list.csv"));
+    const RunOutcome o = tool.run({{"list", list}}, options());
+    ASSERT_EQ(o.tables.size(), 3U);
+    const RowSource& clean = *o.tables[0].source;
+    const RowSource& removed = *o.tables[1].source;
+    EXPECT_EQ(clean.table, list);
+    EXPECT_EQ(removed.table, list);
+    EXPECT_EQ(clean.rows, (std::vector<std::uint32_t>{0, 1, 4, 7, 8, 9, 11, 12}));
+    EXPECT_EQ(removed.rows, (std::vector<std::uint32_t>{2, 3, 5, 6, 10, 13}));
+    // The address stands in for the e-mail cell; the note and the reason follow the row.
+    ASSERT_EQ(clean.replaced.size(), 1U);
+    EXPECT_EQ(clean.replaced[0].inputColumn, 1U);
+    EXPECT_EQ(clean.replaced[0].resultColumn, 0U);
+    EXPECT_EQ(clean.appended, (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(removed.replaced.empty());
+    EXPECT_EQ(removed.appended, (std::vector<std::size_t>{3}));
+    EXPECT_FALSE(o.tables[2].source.has_value());
+
+    // An e-mail column the table lacks: every row removed, nothing to replace.
+    OptionValues wrong = options();
+    wrong["email"] = "nope";
+    const RunOutcome w = tool.run({{"list", list}}, wrong);
+    EXPECT_TRUE(w.tables[0].source->replaced.empty());
+    EXPECT_EQ(w.tables[1].source->rows.size(), 14U);
+}
+
 TEST(CleanContacts, NoDataRows) {
     // A table with no rows cannot come from intake, but the run must still be sound.
     ParsedTable empty;
@@ -188,6 +218,13 @@ TEST(CleanContacts, TheSameWhateverTheBlocks) {
             }
             if (t.rowSeverities) {
                 for (Severity s : *t.rowSeverities) lines.push_back(std::to_string(static_cast<int>(s)));
+            }
+            // Each row's name tells which row of the list it came from.
+            if (t.source) {
+                for (std::size_t r = 0; r < t.rows.rows(); ++r) {
+                    EXPECT_EQ(t.rows.cell(r, 1), "Name " + std::to_string(t.source->rows.at(r))) << t.title;
+                }
+                EXPECT_EQ(t.source->rows.size(), t.rows.rows());
             }
         }
         return lines;

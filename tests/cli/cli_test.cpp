@@ -101,6 +101,55 @@ TEST_F(CliTest, OutWritesTheSameBytesAsTheExports) {
     EXPECT_NE(html.find("Generated " + todayLocalDate()), std::string::npos);
 }
 
+// --all-columns swaps the clean list and the removed rows for their full-row
+// form and leaves the typo table, the report and what is printed alone.
+TEST_F(CliTest, AllColumnsWritesTheListsOwnRows) {
+    const std::string path = write("people.csv", "Full Name;Email;City;Note\n"
+                                                 "Ana;ana@gmial.com;Oslo;vip\n"
+                                                 "Ben;;Rome\n"
+                                                 "Cy;info@x.io;;=1+1\n");
+    const fs::path four = dir / "four", all = dir / "all";
+    const Result plain = cli({"clean", path, "--out", four.string()});
+    const Result r = cli({"clean", path, "--all-columns", "--out", all.string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(all)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"tarnwick-clean-list-all-columns.csv", "tarnwick-removed-all-columns.csv",
+                                            "tarnwick-typos-corrected.csv", "tarnwick-report.html"}));
+    EXPECT_EQ(slurp(all / "tarnwick-clean-list-all-columns.csv"),
+              "Full Name,Email,City,Note,Note_2\r\nAna,ana@gmail.com,Oslo,vip,\r\n");
+    EXPECT_EQ(slurp(all / "tarnwick-removed-all-columns.csv"),
+              "Full Name,Email,City,Note,Reason\r\nBen,,Rome,,No email\r\n"
+              "Cy,info@x.io,,'=1+1,Role address (shared inbox)\r\n");
+    for (const std::string same : {"tarnwick-typos-corrected.csv", "tarnwick-report.html"})
+        EXPECT_EQ(slurp(all / same), slurp(four / same)) << same;
+    // The printed report is the same but for the names of the files written.
+    std::string shown = r.out;
+    for (const std::string table : {"clean-list", "removed"}) {
+        const std::string written = (all / ("tarnwick-" + table + "-all-columns.csv")).string();
+        ASSERT_NE(shown.find(written), std::string::npos) << shown;
+        shown.replace(shown.find(written), written.size(), (four / ("tarnwick-" + table + ".csv")).string());
+    }
+    for (const std::string name : {"tarnwick-typos-corrected.csv", "tarnwick-report.html"}) {
+        const std::string written = (all / name).string();
+        shown.replace(shown.find(written), written.size(), (four / name).string());
+    }
+    EXPECT_EQ(shown, plain.out);
+
+    // Into the folder of a four-column run: those files are named as an earlier run's.
+    const Result again = cli({"clean", path, "--out", four.string(), "--all-columns"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find((four / "tarnwick-clean-list.csv").string() + " is from an earlier run"),
+              std::string::npos) << again.err;
+
+    // --json prints what it always printed.
+    const Result json = cli({"clean", path, "--json", "--out", (dir / "j").string(), "--all-columns"});
+    const Result jsonPlain = cli({"clean", path, "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, jsonPlain.out);
+}
+
 TEST_F(CliTest, ReadsRealFilesAndPicksColumns) {
     const std::string path = write("people.csv", "\xEF\xBB\xBF" "Full Name;E-mail Address;Source\n"
                                                  "Ana;ana@x.io;web\nBen;ben@gmial.com;web\n");
@@ -138,6 +187,10 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         {{"clean", "--sample", "--typos", "maybe"}, 2, "tarnwick-cli: --typos must be fix or remove"},
         {{"clean", "--sample", "--out"}, 2, "tarnwick-cli: --out needs a value"},
         {{"inspect", "--sample", "--email", "x"}, 2, "tarnwick-cli: unknown option --email"},
+        {{"clean", "--sample", "--all-columns"}, 2, "tarnwick-cli: --all-columns goes with --out DIR"},
+        {{"clean", "--sample", "--json", "--all-columns"}, 2, "tarnwick-cli: --all-columns goes with --out DIR"},
+        {{"clean", "--sample", "--out", "x", "--all-columns=yes"}, 2, "tarnwick-cli: --all-columns takes no value"},
+        {{"inspect", "--sample", "--all-columns"}, 2, "tarnwick-cli: unknown option --all-columns"},
         {{"rules", "extra"}, 2, "tarnwick-cli: unexpected argument"},
         {{"frobnicate"}, 2, "tarnwick-cli: unknown command"},
         {{}, 2, "tarnwick-cli: no command given"},

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,12 +10,14 @@
 
 #include "import/intake.h"
 #include "import/zip.h"
+#include "support/fixtures.h"
 #include "support/rows.h"
 #include "support/zip_writer.h"
 
 namespace tarnwick {
 namespace {
 
+using test_support::fixture;
 using test_support::Rows;
 using test_support::rowsOf;
 using test_support::ZipWriter;
@@ -584,13 +583,6 @@ TEST(WorkbookFile, AMalformedSheetIsSaidBeforeWhatItsRowsRanInto) {
     EXPECT_EQ(failureOf(book("")), "This XLSX file is too large to open safely.");
     EXPECT_EQ(failureOf(book("<second-root/>")), "The XLSX file contains invalid first worksheet.");
     EXPECT_EQ(failureOf(book("<second-root/><!-- <!DOCTYPE x> -->")), "The XLSX file contains unsupported XML declarations.");
-}
-
-std::string fixture(const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Written by openpyxl (fixtures/make_xlsx_fixtures.py).
