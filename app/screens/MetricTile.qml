@@ -28,8 +28,10 @@ Rectangle {
     implicitHeight: Math.max(96, 2 * inset + raisedInk + caption.implicitHeight + loweredInk + 6 + valueHeight)
     radius: Theme.cardRadius
     color: Theme.surface
-    border.width: 1
-    border.color: Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
+    // The keyboard focus on the row of tiles, drawn on each of them.
+    property bool outlined: false
+    border.width: outlined ? 2 : 1
+    border.color: outlined ? Theme.primary : Qt.rgba(Theme.outlineVariant.r, Theme.outlineVariant.g, Theme.outlineVariant.b, 0.6)
 
     // What a screen reader says of it, also as part of the row of tiles.
     readonly property string spoken: caption.text + ": " + tile.value

@@ -85,14 +85,27 @@ Item {
         anchors.fill: parent
         visible: results.hasOutcome
 
-        // The figures: one Tab stop for all of them, read as one line.
-        Item {
-            id: figures
-            objectName: "figures"
-            readonly property bool visualFocus: activeFocus
-            implicitHeight: tiles.implicitHeight
-            activeFocusOnTab: true
+        Flow {
+            id: tiles
+            objectName: "metricTiles"
+            readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
+            readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
+            // One height for every tile: the tallest caption sets it.
+            readonly property real tileHeight: {
+                let tallest = 0;
+                for (let i = 0; i < tileRepeater.count; ++i) {
+                    const tile = tileRepeater.itemAt(i);
+                    if (tile)
+                        tallest = Math.max(tallest, tile.implicitHeight);
+                }
+                return tallest;
+            }
+            spacing: view.gap
             Layout.fillWidth: true
+
+            // One Tab stop for all the figures, read as one line; with the
+            // focus every tile is outlined.
+            activeFocusOnTab: true
             Accessible.role: Accessible.StaticText
             Accessible.name: {
                 const spoken = [];
@@ -104,39 +117,19 @@ Item {
                 return spoken.join(", ");
             }
 
-            Flow {
-                id: tiles
-                objectName: "metricTiles"
-                readonly property int perLine: results.tilesPerLine(view.width, results.metrics.count)
-                readonly property real tileWidth: (width - (perLine - 1) * spacing) / perLine
-                // One height for every tile: the tallest caption sets it.
-                readonly property real tileHeight: {
-                    let tallest = 0;
-                    for (let i = 0; i < tileRepeater.count; ++i) {
-                        const tile = tileRepeater.itemAt(i);
-                        if (tile)
-                            tallest = Math.max(tallest, tile.implicitHeight);
-                    }
-                    return tallest;
+            // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
+            // tell that such ids are in scope there.
+            // qmllint disable unqualified
+            Repeater {
+                id: tileRepeater
+                model: results.metrics
+                delegate: MetricTile {
+                    width: tiles.tileWidth
+                    height: tiles.tileHeight
+                    outlined: tiles.activeFocus
                 }
-                spacing: view.gap
-                width: parent.width
-
-                // A delegate reaches the view it belongs to by id; qmllint 6.4 cannot
-                // tell that such ids are in scope there.
-                // qmllint disable unqualified
-                Repeater {
-                    id: tileRepeater
-                    model: results.metrics
-                    delegate: MetricTile {
-                        width: tiles.tileWidth
-                        height: tiles.tileHeight
-                    }
-                }
-                // qmllint enable unqualified
             }
-
-            FocusRing { control: figures; controlRadius: Theme.cardRadius }
+            // qmllint enable unqualified
         }
 
         Paragraph {

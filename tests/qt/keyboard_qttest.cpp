@@ -62,7 +62,7 @@ private slots:
         QStringList expected{
             "sampleButton", "startOverButton",                                      // header
             "chooseButton", "select_email", "select_name", "select_typos", "select_roles", "runButton",  // form
-            "figures", "summaryLabel", "reportButton", "exportButton",               // results
+            "metricTiles", "summaryLabel", "reportButton", "exportButton",               // results
             "chip_high", "chip_medium", "chip_low"};
         // Every finding, then the table switch as one stop, on the table shown.
         for (std::size_t i = 0; i < h->controller->outcome()->findings.size(); ++i) expected << "findingCard";
@@ -149,7 +149,7 @@ private slots:
 
         // The figures and the summary, then the exports.
         press(Qt::Key_Tab);
-        QCOMPARE(focused()->objectName(), QStringLiteral("figures"));
+        QCOMPARE(focused()->objectName(), QStringLiteral("metricTiles"));
         press(Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("summaryLabel"));
         press(Qt::Key_Tab);

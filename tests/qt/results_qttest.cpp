@@ -445,7 +445,7 @@ private slots:
         // Every finding is a stop; the switch is one, on the table shown.
         const QStringList expected{"reportButton", "exportButton", "chip_high", "chip_low", "findingCard",
                                    "findingCard", "segment_0", "searchField", "dataTableFrame",
-                                   "figures", "summaryLabel"};
+                                   "metricTiles", "summaryLabel"};
         QStringList order;
         QQuickItem* start = h->item("reportButton");
         QQuickItem* current = start;
