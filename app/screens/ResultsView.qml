@@ -165,6 +165,13 @@ Item {
                 shortcut: view.exportShortcut
                 onClicked: results.exportCsv()
             }
+            OutlinedButton {
+                objectName: "exportAllColumnsButton"
+                visible: results.canExportAllColumns
+                iconName: "download"
+                text: Translator.tr("Export CSV with all columns")
+                onClicked: results.exportAllColumnsCsv()
+            }
         }
 
         // Findings

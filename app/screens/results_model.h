@@ -79,6 +79,9 @@ class ResultsModel : public QObject {
     Q_PROPERTY(tarnwick::RecordListModel* findings READ findings CONSTANT)
     Q_PROPERTY(QString findingsNote READ findingsNote NOTIFY changed)
     Q_PROPERTY(int tableCount READ tableCount NOTIFY changed)
+    // The shown table's rows came from the loaded list: they can be saved
+    // with every column of it.
+    Q_PROPERTY(bool canExportAllColumns READ canExportAllColumns NOTIFY changed)
     Q_PROPERTY(int shownTable READ shownTable NOTIFY changed)
     Q_PROPERTY(QString tableTitle READ tableTitle NOTIFY changed)
     Q_PROPERTY(tarnwick::RecordListModel* segments READ segments CONSTANT)
@@ -100,6 +103,7 @@ public:
     RecordListModel* findings() const { return findings_; }
     QString findingsNote() const { return findingsNote_; }
     int tableCount() const { return outcome_ ? static_cast<int>(outcome_->tables.size()) : 0; }
+    bool canExportAllColumns() const { return outcome_ && shownTable_ && outcome_->tables[*shownTable_].source; }
     int shownTable() const { return shownTable_ ? static_cast<int>(*shownTable_) : -1; }
     QString tableTitle() const;
     RecordListModel* segments() const { return segments_; }
@@ -115,6 +119,9 @@ public:
     Q_INVOKABLE void toggleSeverityFilter(const QString& severity);
     // "Export CSV": the shown table, every row of it.
     Q_INVOKABLE void exportCsv();
+    // The shown table's rows whole, every column of the list, with the
+    // table's own verdict after them.
+    Q_INVOKABLE void exportAllColumnsCsv();
     // "Printable report": the whole outcome.
     Q_INVOKABLE void exportReport();
 

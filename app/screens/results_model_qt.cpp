@@ -281,6 +281,13 @@ void ResultsModel::exportCsv() {
     save(suggestedCsvName(c->spec().id, table.title), tableToCsv(table), csvSavedMessage(table.title));
 }
 
+void ResultsModel::exportAllColumnsCsv() {
+    const ToolController* c = controller();
+    if (!canExportAllColumns() || !c) return;
+    const ResultTable& table = outcome_->tables[*shownTable_];
+    save(suggestedFullRowCsvName(c->spec().id, table.title), fullRowCsv(table), csvSavedMessage(table.title));
+}
+
 void ResultsModel::exportReport() {
     if (!outcome_) return;
     save(kReportFileName, buildReport(*outcome_), kReportSavedMessage);

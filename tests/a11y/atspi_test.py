@@ -318,6 +318,10 @@ def wide_run(scratch, language, announcements):
         finding = f"{w.tr('High')}: {w.tr('Invalid addresses')}. " + w.tr("{n} addresses are malformed and would bounce.").replace("{n}", "1")
         check(finding in names, f"{where}: no finding reads {finding!r}")
 
+        # The clean list can also be exported with every column of the list.
+        whole = w.one("the all-columns export", pyatspi.ROLE_PUSH_BUTTON, w.tr("Export CSV with all columns"), showing=None)
+        check("Press" in action_names(whole), f"{where}: the all-columns export cannot be pressed")
+
         # The table switch names the table on show; the clean list as a table.
         check(w.one("the table switch", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Clean list"), showing=None), "no switch")
         headers, rows = read_table(w, w.tr("Clean list"))

@@ -17,6 +17,10 @@
 
 using namespace tarnwick;
 
+// The clean list of the three contacts the keyboard test loads, with every
+// column of the list as read and the note after them.
+constexpr char kContactsAllColumns[] = "Name,Email,Note\r\nAnn,ann@example.com,\r\nBo,bo@gmail.com,\r\n";
+
 class KeyboardTest : public QObject {
     Q_OBJECT
 
@@ -62,7 +66,7 @@ private slots:
         QStringList expected{
             "sampleButton", "startOverButton",                                      // header
             "chooseButton", "select_email", "select_name", "select_typos", "select_roles", "runButton",  // form
-            "metricTiles", "summaryLabel", "reportButton", "exportButton",               // results
+            "metricTiles", "summaryLabel", "reportButton", "exportButton", "exportAllColumnsButton",  // results
             "chip_high", "chip_medium", "chip_low"};
         // Every finding, then the table switch as one stop, on the table shown.
         for (std::size_t i = 0; i < h->controller->outcome()->findings.size(); ++i) expected << "findingCard";
@@ -161,6 +165,15 @@ private slots:
         QCOMPARE(services.saves[0].suggestedName, std::string("tarnwick-clean-list.csv"));
         QCOMPARE(services.saves[0].bytes, std::string("Email,Name,Domain,Note\r\nann@example.com,Ann,example.com,\r\n"
                                                       "bo@gmail.com,Bo,gmail.com,\r\n"));
+        services.answerSave(ScriptedServices::Answer::written);
+
+        // Next to it, the same rows with every column of the list.
+        press(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("exportAllColumnsButton"));
+        press(Qt::Key_Return);
+        QCOMPARE(services.saves.size(), std::size_t(2));
+        QCOMPARE(services.saves[1].suggestedName, std::string("tarnwick-clean-list-all-columns.csv"));
+        QCOMPARE(services.saves[1].bytes, std::string(kContactsAllColumns));
         services.answerSave(ScriptedServices::Answer::written);
     }
 
