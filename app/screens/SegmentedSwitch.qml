@@ -171,7 +171,10 @@ Rectangle {
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            // Whole pixels: the layout rounds a width down, and
+                            // a label a fraction short of its text wraps.
+                            Layout.preferredWidth: Math.ceil(implicitWidth)
+                            Layout.maximumWidth: Math.ceil(implicitWidth)
                         }
                     }
                 }
