@@ -16,6 +16,15 @@ IconButton {
     ToolTip.visible: (hovered || visualFocus) && !menu.visible
     onClicked: menu.open()
 
+    // The tree is rebuilt for the chosen language, and the focus with it is
+    // gone: it comes back to this button, where the user chose.
+    Connections {
+        target: Translator
+        function onLanguageChosen() {
+            if (picker.visible) picker.forceActiveFocus(Qt.OtherFocusReason)
+        }
+    }
+
     Timer {
         // Popups need the window on screen, so the hook waits for it a little.
         running: Translator.openMenuAtStart

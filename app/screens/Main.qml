@@ -23,21 +23,10 @@ LanguageScope {
     Material.background: Theme.pageBackground
     Material.foreground: Theme.onSurface
 
-    // The rebuilt tree has no focus: it goes back to the language button,
-    // where the user chose, and the new language is announced.
-    function findItem(item, name) {
-        if (item.objectName === name) return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findItem(item.children[i], name)
-            if (found) return found
-        }
-        return null
-    }
+    // A chosen language is announced once the tree has been rebuilt in it.
     Connections {
         target: Translator
         function onLanguageChosen(code) {
-            const picker = root.findItem(root, "languagePicker")
-            if (picker && picker.visible) picker.forceActiveFocus(Qt.OtherFocusReason)
             const languages = Translator.languages
             for (let i = 0; i < languages.length; ++i)
                 if (languages[i].code === code) announcer.say(languages[i].nativeName)

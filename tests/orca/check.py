@@ -13,10 +13,11 @@ language; Orca's own words (role names) are English in both runs.
 """
 
 import argparse
-import json
 import pathlib
 import re
 import sys
+
+from words import translator
 
 # Orca's names for the roles of buttons.
 BUTTON_ROLE = re.compile(r"\b(?:push button|toggle button|menu button|button)\b")
@@ -204,10 +205,7 @@ def main():
     p.add_argument("--steps", required=True, type=pathlib.Path)
     args = p.parse_args()
 
-    texts = {}
-    if args.language != "en":
-        texts = json.loads((args.source / "assets" / "l10n" / f"{args.language}.json").read_text(encoding="utf-8"))
-    tr = lambda english: texts.get(english, english)  # noqa: E731
+    tr = translator(args.source, args.language)
     # The English run switches to Arabic, every other run to English.
     target = "العربية" if args.language == "en" else "English"
 

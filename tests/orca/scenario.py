@@ -16,11 +16,12 @@ Exit status: 0 when the scenario ran to its end (whatever the window said),
 """
 
 import argparse
-import json
 import pathlib
 import subprocess
 import sys
 import time
+
+from words import translator
 
 # Settling: a key's speech is taken as complete once Orca has been quiet this
 # long after its last line; a key that draws no speech is given FIRST_WORD to
@@ -67,17 +68,11 @@ class Run:
     def __init__(self, args):
         self.args = args
         self.lang = args.language
-        texts = {}
-        if self.lang != "en":
-            texts = json.loads((args.source / "assets" / "l10n" / f"{self.lang}.json").read_text(encoding="utf-8"))
-        self.texts = texts
+        self.tr = translator(args.source, self.lang)
         self.steps_path = args.out / f"orca-steps-{self.lang}.txt"
         self.steps = open(self.steps_path, "w", encoding="utf-8", buffering=1)
         self.window = None
         self.started = time.monotonic()
-
-    def tr(self, english):
-        return self.texts.get(english, english)
 
     # ---- what Orca said ----------------------------------------------------
 
