@@ -261,6 +261,7 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
       ENVIRONMENT "${TARNWICK_QT_TEST_ENV};TARNWICK_TEST_LANGUAGE=${language}")
   endforeach()
   tarnwick_window_test(dialogs_qttest app)
+  target_link_libraries(dialogs_qttest PRIVATE Qt6::GuiPrivate)
 
   # End to end in a real window: the xcb platform on a private Xvfb, input
   # sent through the X server (XTEST). Skipped only where no X server starts.
@@ -269,7 +270,10 @@ if(TARNWICK_BUILD_TESTS AND NOT WIN32)
   set_target_properties(window_e2e PROPERTIES AUTOMOC ON)
   target_link_libraries(window_e2e PRIVATE app Qt6::Test X11::X11 X11::Xtst)
   add_test(NAME window_e2e COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xvfb_run.sh $<TARGET_FILE:window_e2e>)
-  set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+  # Once more under a window manager, which decides where a click and the
+  # keys after it go while a dialog is up.
+  add_test(NAME window_e2e_openbox COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/xvfb_run.sh --openbox $<TARGET_FILE:window_e2e>)
+  set_tests_properties(window_e2e window_e2e_openbox PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
     ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false")
 
   # The window worked only through AT-SPI, as a screen reader works it: on

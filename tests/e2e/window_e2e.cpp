@@ -63,6 +63,15 @@ public:
         sync();
         QTest::qWait(15);
     }
+    // A key pressed while Ctrl is held down.
+    void control(KeySym symbol) {
+        const KeyCode ctrl = XKeysymToKeycode(display_, XK_Control_L);
+        XTestFakeKeyEvent(display_, ctrl, True, CurrentTime);
+        key(symbol);
+        XTestFakeKeyEvent(display_, ctrl, False, CurrentTime);
+        sync();
+        QTest::qWait(15);
+    }
     // Lower-case letters, digits and spaces: keys without a modifier.
     void type(const QString& text) {
         for (const QChar c : text) key(c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
@@ -135,7 +144,7 @@ class WindowE2E : public QObject {
         for (int r = 0; r < rows->rowCount(); ++r) texts << rows->index(r, index).data().toString();
         return texts;
     }
-    QFileDialog* saveDialog() {
+    QFileDialog* fileDialog() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) return dialog;
         return nullptr;
@@ -259,7 +268,7 @@ private slots:
         // folder; Return takes it.
         click(item(QStringLiteral("exportButton")), results);
         QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = saveDialog()) != nullptr);
+        QTRY_VERIFY((dialog = fileDialog()) != nullptr);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Save File"));
         QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
@@ -267,7 +276,7 @@ private slots:
         QTRY_VERIFY(QApplication::activeWindow() == dialog);
         input.moveTo(dialog->mapToGlobal(dialog->rect().center()));
         input.key(XK_Return);
-        QTRY_VERIFY(!saveDialog());
+        QTRY_VERIFY(!fileDialog());
 
         const QString path = scratch.filePath(QStringLiteral("Documents/tarnwick-removed.csv"));
         QTRY_VERIFY(QFile::exists(path));
@@ -289,6 +298,52 @@ private slots:
         QTRY_COMPARE(snackbar->property("text").toString(), QStringLiteral("Removed saved."));
         QVERIFY(snackbar->property("visible").toBool());
         QCOMPARE(shownRows()->rowCount(), 1 + 2);
+    }
+
+    // The window behind an open dialog, clicked and then sent the page's
+    // shortcuts through the X server: whatever gets the keys (the dialog, as
+    // a window manager arranges, or the window, where none runs), no second
+    // dialog opens, nothing runs and the focus stays where it was.
+    void shortcutsWaitForTheDialog() {
+        QVERIFY(app->controller().outcome());
+        const auto outcome = app->controller().outcome();
+        QQuickItem* search = item(QStringLiteral("searchField"));
+        QVERIFY(search);
+        QTRY_VERIFY(view->isActive() || (view->requestActivate(), QTest::qWaitForWindowActive(view)));
+        input.control(XK_o);
+        QTRY_VERIFY(fileDialog());
+        QFileDialog* dialog = fileDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select File"));
+        QTRY_VERIFY(QApplication::activeWindow() == dialog);
+
+        // A click on the page beside the dialog, on no control.
+        QQuickItem* summary = item(QStringLiteral("summaryLabel"));
+        QVERIFY(summary);
+        const QPoint beside = view->mapToGlobal(summary->mapToScene(QPointF(summary->width() - 4, 4)).toPoint());
+        QVERIFY2(!dialog->frameGeometry().contains(beside), "the dialog covers the page's summary");
+        input.click(beside);
+        QTest::qWait(300);
+        QQuickItem* focusBefore = view->activeFocusItem();
+        for (const KeySym key : {XK_o, XK_s, XK_p, XK_f, XK_Return}) {
+            input.control(key);
+            QTest::qWait(150);
+            const QString name = QString::fromLatin1(XKeysymToString(key));
+            QVERIFY2(fileDialog() == dialog, qPrintable(QStringLiteral("Ctrl+%1 opened another dialog").arg(name)));
+            int shown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets()) shown += qobject_cast<QFileDialog*>(w) && w->isVisible();
+            QVERIFY2(shown == 1, qPrintable(QStringLiteral("Ctrl+%1: %2 dialogs").arg(name).arg(shown)));
+            QVERIFY2(app->controller().outcome() == outcome && !app->controller().busy(),
+                     qPrintable(QStringLiteral("Ctrl+%1 ran the list again").arg(name)));
+            QVERIFY2(view->activeFocusItem() == focusBefore && !search->hasActiveFocus(),
+                     qPrintable(QStringLiteral("Ctrl+%1 moved the page's focus").arg(name)));
+        }
+        dialog->reject();
+        QTRY_VERIFY(!fileDialog());
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        // Ctrl+F acts again once the dialog is gone.
+        input.control(XK_f);
+        QTRY_VERIFY(search->hasActiveFocus());
     }
 
     void rebuiltWithResults() {

@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTest>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "shell/qt_platform_services.h"
 #include "shell/startup.h"
@@ -180,6 +183,41 @@ private slots:
         // The same keys act again once it is closed.
         QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+S")));
         QTRY_COMPARE(openDialogs().size(), 1);
+    }
+
+    // A file dragged from the file manager onto the window while a dialog
+    // is up is neither shown a drop place nor loaded; once the dialog is
+    // closed, the same drop loads it.
+    void dropWaitsForTheDialog() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile list(dir.filePath(QStringLiteral("dropped.csv")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("email\nann@example.com\n");
+        list.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(list.fileName())});
+        // As the platform hands a drag from another program to the window.
+        const QPoint at(view->width() / 2, view->height() / 2);
+        const auto drop = [&] {
+            const QPlatformDragQtResponse over =
+                QWindowSystemInterface::handleDrag(view, &data, at, Qt::CopyAction, Qt::LeftButton, {});
+            const QPlatformDropQtResponse dropped =
+                QWindowSystemInterface::handleDrop(view, &data, at, Qt::CopyAction, Qt::NoButton, {});
+            return over.isAccepted() && dropped.isAccepted();
+        };
+
+        QTRY_VERIFY(item(QStringLiteral("chooseButton")));
+        click(QStringLiteral("chooseButton"));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QVERIFY2(!drop(), "the window took a drop behind its dialog");
+        QTest::qWait(200);
+        QVERIFY(!controller().inputsReady());
+        QCOMPARE(openDialogs().size(), 1);
+
+        closeDialogs();
+        QVERIFY(drop());
+        QTRY_VERIFY(controller().inputsReady());
     }
 
     // Where the desktop has no file dialog of its own, Qt's follows the
