@@ -1,5 +1,6 @@
 #include "shell/qt_platform_services.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPalette>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -77,6 +79,18 @@ void dressLikeThePage(QFileDialog* dialog) {
     }
 }
 
+// Opens Qt's own dialog in front of its owner. Its style draws a right-to-left
+// button's icon in the middle and pushes the label off the button's edge
+// ("Open" and "Cancel" in Arabic lose half their letters), so in a
+// right-to-left language the buttons carry their words only. The buttons
+// are made anew by each change of mode, so this comes last.
+void openDialog(QFileDialog* dialog) {
+    if (dialog->layoutDirection() == Qt::RightToLeft)
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
+    dialog->open();
+}
+
 }  // namespace
 
 QtPlatformServices::QtPlatformServices(ChannelSender sender, QStringList assetRoots)
@@ -112,7 +126,7 @@ void QtPlatformServices::pickFileToOpen(const std::vector<std::string>& extensio
         else
             (*shared)(nullptr);
     });
-    dialog->open();
+    openDialog(dialog);
 }
 
 void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::string bytes, SaveDone done) {
@@ -146,7 +160,7 @@ void QtPlatformServices::saveFileAs(const std::string& suggestedName, std::strin
         }
         (*shared)(path.toStdString(), nullptr);
     });
-    dialog->open();
+    openDialog(dialog);
 }
 
 void QtPlatformServices::setSaveFolder(const std::string& folder) {

@@ -1,7 +1,9 @@
 // The open and save dialogs of the Qt platform services in front of the
 // whole page: each belongs to the window and holds it while it is up, so no
 // action of the page runs and no second dialog opens behind the first.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -242,6 +244,65 @@ private slots:
         QCOMPARE(palette.color(QPalette::Highlight), theme->primary());
         closeDialogs();
         theme->setForcedDark(false);
+    }
+
+    // In a right-to-left language the dialog's buttons show their whole
+    // words: the letters a button draws (what differs between the button
+    // with its text and without) keep clear of both its edges.
+    void fallbackDialogButtonsHoldTheirWords_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("open") << "chooseButton";
+        QTest::newRow("save") << "exportButton";
+    }
+    void fallbackDialogButtonsHoldTheirWords() {
+        QFETCH(QString, opener);
+        bool applied = false;
+        translator().applyLanguage("ar", [&] { applied = true; });
+        QTRY_VERIFY(applied);
+        if (opener == QLatin1String("exportButton")) {
+            controller().loadSample();
+            controller().run();
+            QTRY_VERIFY(controller().outcome());
+        }
+        // The page is laid out right to left: the form on the right.
+        QTRY_VERIFY(item(opener) && item(QStringLiteral("formPane")) &&
+                    centre(item(QStringLiteral("formPane"))).x() > view->width() / 2);
+        click(opener);
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QFileDialog* dialog = openDialogs().first();
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        const QList<QDialogButtonBox*> boxes = dialog->findChildren<QDialogButtonBox*>();
+        QVERIFY(!boxes.isEmpty());
+        int checked = 0;
+        for (QAbstractButton* button : boxes.first()->buttons()) {
+            if (!button->isVisible()) continue;
+            const QString text = button->text();
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\p{Arabic}"))),
+                     qPrintable(QStringLiteral("\"%1\" is not in Arabic").arg(text)));
+            const QImage with = button->grab().toImage();
+            button->setText(QString());
+            const QImage without = button->grab().toImage();
+            button->setText(text);
+            QCOMPARE(with.size(), without.size());
+            const int margin = qRound(3 * with.devicePixelRatio());
+            int first = with.width(), last = -1;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x)
+                    if (with.pixel(x, y) != without.pixel(x, y)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            QVERIFY2(last >= 0, qPrintable(QStringLiteral("\"%1\" draws nothing").arg(text)));
+            QVERIFY2(first >= margin && last < with.width() - margin,
+                     qPrintable(QStringLiteral("\"%1\" is drawn from x %2 to %3 on a button %4 wide")
+                                    .arg(text).arg(first).arg(last).arg(with.width())));
+            ++checked;
+        }
+        QCOMPARE(checked, 2);  // the dialog's action and "Cancel"
+        closeDialogs();
+        applied = false;
+        translator().applyLanguage("en", [&] { applied = true; });
+        QTRY_VERIFY(applied);
     }
 
     // "Export CSV" offers to save beside the list it came from, and in the
