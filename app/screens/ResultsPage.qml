@@ -10,6 +10,9 @@ Page {
     objectName: "resultsPage"
     // Not shown (the header draws its own); screen readers name the page by it.
     title: Controller.resultsLabel
+    // A page, not one of several tabs: Qt presents a Page as a page tab, and a
+    // screen reader would then announce "page tab" where there are no tabs.
+    readonly property int screenReaderRole: Accessible.Client
 
     background: Rectangle { color: Theme.pageBackground }
 

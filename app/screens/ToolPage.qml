@@ -11,6 +11,9 @@ Page {
     objectName: "toolPage"
     // Not shown (the header draws its own); screen readers name the page by it.
     title: Controller.title
+    // A page, not one of several tabs: Qt presents a Page as a page tab, and a
+    // screen reader would then announce "page tab" where there are no tabs.
+    readonly property int screenReaderRole: Accessible.Client
 
     readonly property int wideBreakpoint: 980
     readonly property int formWidth: 440

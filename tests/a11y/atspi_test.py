@@ -362,8 +362,8 @@ def wide_run(scratch, language, announcements):
         press(w.one("the run button", pyatspi.ROLE_PUSH_BUTTON, w.tr("Clean list"), showing=None))
         w.one("the second run's figures", pyatspi.ROLE_LABEL, f"{w.tr('Removed')}: 8", showing=None)
         check(w.one("the switch", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Clean list"), showing=None), "no switch")
-        # (The page itself is a page tab too.)
-        segments = [n.name for n in w.nodes(role=pyatspi.ROLE_PAGE_TAB) if n.name != "Tarnwick"]
+        # The segments are the only page tabs: the page itself is none.
+        segments = [n.name for n in w.nodes(role=pyatspi.ROLE_PAGE_TAB)]
         expected = [w.tr("Show: {table}, {count} rows").replace("{table}", w.tr(title)).replace("{count}", count)
                     for title, count in (("Clean list", "6"), ("Removed", "8"))]
         check(segments == expected, f"{where}: tables after removing typos: {segments}")
@@ -428,7 +428,7 @@ def narrow_run(scratch, language, announcements):
         check_tree_and_names(w, where + ", menu open")
         load_sample_and_clean(w, announcements, lambda: press(entry))
         # The results open on a page of their own, with a way back.
-        page = w.one("the results page", pyatspi.ROLE_PAGE_TAB, "Results")
+        page = w.one("the results page", pyatspi.ROLE_FILLER, "Results")
         headers, rows = read_table(w, w.tr("Clean list"), within=page)
         check(headers == [w.tr(h) for h in ("Email", "Name", "Domain", "Note")], f"{where}: headers {headers}")
         check(len(rows) == 8, f"{where}: {len(rows)} clean rows")

@@ -72,10 +72,22 @@ def expectations(tr, target_language):
              match=lambda u: target_language in u and not just_the_entry(u, target_language)),
         dict(id="alive-after-switch", kind="app", about="after the language switch",
              says="the window is still running after the language switch"),
+        dict(id="tabs-only-the-switch", kind="none", steps=None,
+             says="nothing but the table switch is spoken as a tab (the page is no tab)",
+             bad=lambda u: tab_not_of_switch(u, segments)),
         dict(id="button-label-once", kind="none", steps=None,
              says="no button's label is spoken twice in a row in one utterance",
              bad=repeated_button_label),
     ]
+
+
+def tab_not_of_switch(utterance, segments):
+    """Why this utterance calls something other than a table a tab, or None."""
+    for role in re.finditer(r"\bpage tab\b", utterance):
+        name = re.split(r"\.\s+", utterance[:role.start()].rstrip(" .,"))[-1]
+        if not any(s in name for s in segments):
+            return f'"{name}" is spoken as a page tab'
+    return None
 
 
 def cell_with_header(utterance, headers):
