@@ -90,6 +90,16 @@ std::string Translator::lookup(std::string_view text, const Placeholders& placeh
     return fillPlaceholders(std::move(result), placeholders);
 }
 
+std::string Translator::translateIn(std::string_view context, std::string_view text) const {
+    if (useLookup_) {
+        std::string key(context);
+        key += '|';
+        key += text;
+        if (auto found = translations_.find(key); found != translations_.end()) return found->second;
+    }
+    return translate(text);
+}
+
 PlatformServices* Translator::services() const { return services_ ? services_ : platformServices(); }
 
 void Translator::restoreLanguage(Done done) {
@@ -179,5 +189,7 @@ Translator& translator() {
 std::string tr(std::string_view text, const Placeholders& placeholders) {
     return translator().translate(text, placeholders);
 }
+
+std::string trTableTitle(std::string_view title) { return translator().translateIn("table", title); }
 
 }  // namespace tarnwick

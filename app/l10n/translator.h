@@ -47,6 +47,9 @@ public:
     // The routine tr() calls: placeholders only until localisation starts.
     std::string translate(std::string_view text, const Placeholders& placeholders = {}) const;
     std::string lookup(std::string_view text, const Placeholders& placeholders = {}) const;
+    // `text` as it reads in `context`: the entry "context|text" where the
+    // language has one, else the text's own translation.
+    std::string translateIn(std::string_view context, std::string_view text) const;
 
     const std::string& currentLanguage() const { return current_; }
     const LanguageOption& currentOption() const { return languageFor(current_); }
@@ -86,5 +89,10 @@ Translator& translator();
 
 // The process-wide translation function: English text in, display text out.
 std::string tr(std::string_view text, const Placeholders& placeholders = {});
+
+// A result table's title. "Clean list" names the table (a noun) and the run
+// button (a verb) alike in English; a language that words them differently
+// has an entry under "table|Clean list".
+std::string trTableTitle(std::string_view title);
 
 }  // namespace tarnwick

@@ -47,6 +47,8 @@ public:
     // English text in, display text out; `placeholders` is a JS object whose
     // members are filled in their written order.
     Q_INVOKABLE QString tr(const QString& text, const QJSValue& placeholders = QJSValue()) const;
+    // A result table's title (see trTableTitle).
+    Q_INVOKABLE QString trTableTitle(const QString& title) const;
     Q_INVOKABLE void setLanguage(const QString& code);
 
     // Applies the Qt side of the current language; called on every change

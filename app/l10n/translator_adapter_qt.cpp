@@ -50,6 +50,10 @@ QVariantList TranslatorAdapter::languages() const {
     return list;
 }
 
+QString TranslatorAdapter::trTableTitle(const QString& title) const {
+    return QString::fromStdString(translator_.translateIn("table", title.toStdString()));
+}
+
 QString TranslatorAdapter::tr(const QString& text, const QJSValue& placeholders) const {
     Placeholders filled;
     if (placeholders.isObject()) {

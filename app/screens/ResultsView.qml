@@ -235,7 +235,7 @@ Item {
             Label {
                 objectName: "tableTitle"
                 visible: results.tableCount === 1
-                text: Translator.tr(results.tableTitle)
+                text: Translator.trTableTitle(results.tableTitle)
                 font.pixelSize: 18
                 font.weight: Font.Bold
                 color: Theme.onSurface
@@ -248,7 +248,7 @@ Item {
                 visible: results.tableCount > 1
                 model: results.segments
                 // Named after the table on show.
-                Accessible.name: Translator.tr(results.tableTitle)
+                Accessible.name: Translator.trTableTitle(results.tableTitle)
                 onActivated: (index) => results.selectTable(index)
                 // As wide as its labels on one line, narrower in a narrow pane.
                 Layout.fillWidth: true
@@ -303,7 +303,7 @@ Item {
                 objectName: "dataTableFrame"
                 onCellShown: (cell) => scroll.reveal(cell)
                 model: results.rows
-                title: Translator.tr(results.tableTitle)
+                title: Translator.trTableTitle(results.tableTitle)
                 Layout.fillWidth: true
             }
 

@@ -207,7 +207,7 @@ void ResultsModel::refresh() {
                                 .arg(filtered.size());
 
         for (std::size_t t = 0; t < outcome_->tables.size(); ++t) {
-            const std::string title = tarnwick::tr(outcome_->tables[t].title);
+            const std::string title = trTableTitle(outcome_->tables[t].title);
             const std::string n = std::to_string(outcome_->tables[t].rows.rows());
             segments.append({{"label", q(title + " (" + n + ")")},
                              {"name", q(tarnwick::tr("Show: {table}, {count} rows", {{"table", title}, {"count", n}}))},

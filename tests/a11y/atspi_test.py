@@ -187,6 +187,10 @@ class Window:
     def tr(self, english):
         return self.texts.get(english, english)
 
+    def table_title(self, english):
+        """A result table's title: its own entry where the language words it apart."""
+        return self.texts.get("table|" + english, self.tr(english))
+
     def close(self):
         self.process.send_signal(signal.SIGTERM)
         try:
@@ -323,8 +327,9 @@ def wide_run(scratch, language, announcements):
         check("Press" in action_names(whole), f"{where}: the all-columns export cannot be pressed")
 
         # The table switch names the table on show; the clean list as a table.
-        check(w.one("the table switch", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Clean list"), showing=None), "no switch")
-        headers, rows = read_table(w, w.tr("Clean list"))
+        check(w.one("the table switch", pyatspi.ROLE_PAGE_TAB_LIST, w.table_title("Clean list"), showing=None),
+              "no switch")
+        headers, rows = read_table(w, w.table_title("Clean list"))
         check(headers == [w.tr(h) for h in ("Email", "Name", "Domain", "Note")], f"{where}: headers {headers}")
         check(len(rows) == 8 and rows[0][:3] == ["ana.lima@gmail.com", "Ana Lima", "gmail.com"],
               f"{where}: clean list rows {rows[:2]}")
@@ -361,10 +366,10 @@ def wide_run(scratch, language, announcements):
         w.one("the empty state again", pyatspi.ROLE_LABEL, w.tr("Your results will appear here"))
         press(w.one("the run button", pyatspi.ROLE_PUSH_BUTTON, w.tr("Clean list"), showing=None))
         w.one("the second run's figures", pyatspi.ROLE_LABEL, f"{w.tr('Removed')}: 8", showing=None)
-        check(w.one("the switch", pyatspi.ROLE_PAGE_TAB_LIST, w.tr("Clean list"), showing=None), "no switch")
+        check(w.one("the switch", pyatspi.ROLE_PAGE_TAB_LIST, w.table_title("Clean list"), showing=None), "no switch")
         # The segments are the only page tabs: the page itself is none.
         segments = [n.name for n in w.nodes(role=pyatspi.ROLE_PAGE_TAB)]
-        expected = [w.tr("Show: {table}, {count} rows").replace("{table}", w.tr(title)).replace("{count}", count)
+        expected = [w.tr("Show: {table}, {count} rows").replace("{table}", w.table_title(title)).replace("{count}", count)
                     for title, count in (("Clean list", "6"), ("Removed", "8"))]
         check(segments == expected, f"{where}: tables after removing typos: {segments}")
         return w
@@ -429,7 +434,7 @@ def narrow_run(scratch, language, announcements):
         load_sample_and_clean(w, announcements, lambda: press(entry))
         # The results open on a page of their own, with a way back.
         page = w.one("the results page", pyatspi.ROLE_FILLER, "Results")
-        headers, rows = read_table(w, w.tr("Clean list"), within=page)
+        headers, rows = read_table(w, w.table_title("Clean list"), within=page)
         check(headers == [w.tr(h) for h in ("Email", "Name", "Domain", "Note")], f"{where}: headers {headers}")
         check(len(rows) == 8, f"{where}: {len(rows)} clean rows")
         check_tree_and_names(w, where + ", results page")

@@ -39,18 +39,23 @@ const fs::path kSourceDir = TARNWICK_SOURCE_DIR;
 const std::vector<std::string> kTranslatedLanguages = {"ar", "bn", "de", "es", "fr", "hi", "id", "ja",
                                                     "ko", "pt", "ru", "sw", "tr", "ur", "vi", "zh"};
 
-// Keys in the order they were first met, each once.
+// Keys in the order they were first met, each once. An optional key ("table|
+// Clean list", a text in a context) may stand in a file, which otherwise
+// falls back to the text's plain entry.
 class KeyList {
 public:
     void add(const std::string& key) {
         if (!key.empty() && seen_.insert(key).second) keys_.push_back(key);
     }
+    void addOptional(const std::string& key) { optional_.insert(key); }
+    // The keys every file must have.
     const std::vector<std::string>& keys() const { return keys_; }
-    bool contains(const std::string& key) const { return seen_.count(key) != 0; }
+    bool contains(const std::string& key) const { return seen_.count(key) != 0 || optional_.count(key) != 0; }
 
 private:
     std::vector<std::string> keys_;
     std::set<std::string> seen_;
+    std::set<std::string> optional_;
 };
 
 // ---- fixed texts at tr() calls -----------------------------------------
@@ -141,7 +146,7 @@ std::vector<Token> lex(std::string_view src) {
     return tokens;
 }
 
-// The first arguments of the tr()/qsTr() calls in a source: a literal text
+// The first arguments of the tr()/qsTr()/trTableTitle() calls in a source: a literal text
 // is one literal, or several joined by "+" (QML) or written side by side
 // (C++); any other argument is a run-time text, kept as its tokens.
 // A declaration of tr itself ("tr(const QString& text") is no call.
@@ -154,7 +159,8 @@ TrCalls trCalls(std::string_view source) {
     const std::vector<Token> t = lex(source);
     TrCalls calls;
     for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-        if (t[i].kind != Token::word || (t[i].value != "tr" && t[i].value != "qsTr")) continue;
+        if (t[i].kind != Token::word || (t[i].value != "tr" && t[i].value != "qsTr" && t[i].value != "trTableTitle"))
+            continue;
         if (t[i + 1].kind != Token::punct || t[i + 1].value != "(") continue;
         // The first argument: up to a "," or ")" outside brackets.
         std::size_t end = i + 2;
@@ -251,6 +257,7 @@ void addOutcomeKeys(const RunOutcome& outcome, bool withSummary, KeyList& keys) 
     }
     for (const auto& table : outcome.tables) {
         keys.add(table.title);
+        keys.addOptional("table|" + table.title);
         for (const auto& header : table.headers) keys.add(header);
     }
 }

@@ -113,6 +113,24 @@ TEST(Translator, LookupTable) {
     for (const auto& c : cases) EXPECT_EQ(f.translator.translate(c.text, c.placeholders), c.expected) << c.text;
 }
 
+// One English text, two senses: the table's title has its own entry where
+// the language words it differently, and the plain one elsewhere.
+TEST(Translator, ContextEntryOnlyWhereTheLanguageHasOne) {
+    Fixture f;
+    EXPECT_EQ(f.translator.translateIn("table", "Clean list"), "Clean list");
+    f.use("de", R"json({
+        "Clean list": "Liste bereinigen",
+        "table|Clean list": "Bereinigte Liste",
+        "Removed": "Entfernt"
+    })json");
+    EXPECT_EQ(f.translator.translate("Clean list"), "Liste bereinigen");
+    EXPECT_EQ(f.translator.translateIn("table", "Clean list"), "Bereinigte Liste");
+    EXPECT_EQ(f.translator.translateIn("table", "Removed"), "Entfernt");
+    EXPECT_EQ(f.translator.translateIn("table", "Typos corrected"), "Typos corrected");
+    f.use("en", "{}");
+    EXPECT_EQ(f.translator.translateIn("table", "Clean list"), "Clean list");
+}
+
 TEST(Translator, FullStopAfterNumberIsPartOfTheMatch) {
     Fixture f;
     f.use("fr", R"({"Read until row {n}": "Lu jusqu'à la ligne {n}"})");

@@ -17,7 +17,7 @@ import pathlib
 import re
 import sys
 
-from words import translator
+from words import table_titles, translator
 
 # Orca's names for the roles of buttons.
 BUTTON_ROLE = re.compile(r"\b(?:push button|toggle button|menu button|button)\b")
@@ -43,9 +43,9 @@ def words(text):
 #   "none":  no utterance there satisfies `bad` (which returns why, or None)
 #   "app":   the scenario's observation named `about` says the window runs
 
-def expectations(tr, target_language):
+def expectations(tr, title, target_language):
     headers = [tr(h) for h in ("Email", "Name", "Domain", "Note")]
-    segments = [tr(t) for t in ("Clean list", "Removed", "Typos corrected")] + ["Clean list", "Removed", "Typos corrected"]
+    segments = [title(t) for t in ("Clean list", "Removed", "Typos corrected")] + ["Clean list", "Removed", "Typos corrected"]
     return [
         dict(id="sample-spoken", kind="some", steps=["press-sample"],
              says='after "Sample" is pressed, the loaded file is spoken: "sample-list.csv" and its 14 rows',
@@ -227,7 +227,7 @@ def main():
     for note in run.notes():
         failed += 1
         print(f"FAIL scenario: {note['step']}: {note['note']}")
-    for e in expectations(tr, target):
+    for e in expectations(tr, table_titles(args.source, args.language), target):
         passed, detail = judge(run, e)
         failed += not passed
         print(f"{'PASS' if passed else 'FAIL'} {e['id']}: {e['says']}")

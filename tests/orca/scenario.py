@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from words import translator
+from words import table_titles, translator
 
 # Settling: a key's speech is taken as complete once Orca has been quiet this
 # long after its last line; a key that draws no speech is given FIRST_WORD to
@@ -69,6 +69,7 @@ class Run:
         self.args = args
         self.lang = args.language
         self.tr = translator(args.source, self.lang)
+        self.table_title = table_titles(args.source, self.lang)
         self.steps_path = args.out / f"orca-steps-{self.lang}.txt"
         self.steps = open(self.steps_path, "w", encoding="utf-8", buffering=1)
         self.window = None
@@ -168,10 +169,10 @@ def is_button(line, label):
     return label in line and "button" in line
 
 
-def names_a_table_with_count(line, tr):
+def names_a_table_with_count(line, title):
     """A segment of the table switch, e.g. "Removed (6)": a table's name and
     its row count, and not the table itself."""
-    tables = {tr(t) for t in ("Clean list", "Removed", "Typos corrected")} | {"Clean list", "Removed", "Typos corrected"}
+    tables = {title(t) for t in ("Clean list", "Removed", "Typos corrected")} | {"Clean list", "Removed", "Typos corrected"}
     return (any(t in line for t in tables) and any(c.isdigit() for c in line)
             and "table" not in line.split())
 
@@ -208,7 +209,7 @@ def scenario(r):
 
     # Back to the table switch and on to the next table, as in a tab list;
     # then on to the table, to hear which one shows.
-    if r.seek("find-switch", "shift+Tab", lambda l: names_a_table_with_count(l, tr), 10):
+    if r.seek("find-switch", "shift+Tab", lambda l: names_a_table_with_count(l, r.table_title), 10):
         r.press("switch-next", forward, quiet=1.2)
         r.seek("switch-after", "Tab", is_table, 4)
 

@@ -219,6 +219,30 @@ private slots:
     // and the privacy note lie inside the form pane and the window, in every
     // language, from the smallest window up; the form's scroll bar shows
     // whenever the form runs on beneath the fold.
+    // "Clean list" is the run button's verb and the first table's noun: a
+    // language that words them apart shows each in its place, and the
+    // table's other names keep their one translation.
+    void tableTitleAndRunButtonWordedApart() {
+        const auto assets = services.assets;
+        QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/assets/l10n/de.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        services.assets[translationAssetPath("de")] = file.readAll().toStdString();
+        const auto runLabel = [this] { return item("runButton") ? item("runButton")->property("text").toString() : QString(); };
+        translator().setLanguage("de");
+        QTRY_COMPARE(runLabel(), QStringLiteral("Liste bereinigen"));
+        controller().loadSample();
+        controller().run();
+        QTRY_VERIFY(controller().outcome() != nullptr);
+        QTRY_VERIFY(item("segment_1"));
+        QCOMPARE(item("segment_0")->property("label").toString(), QStringLiteral("Bereinigte Liste (8)"));
+        QCOMPARE(item("segment_1")->property("label").toString(), QStringLiteral("Entfernt (6)"));
+        translator().setLanguage("en");
+        QTRY_COMPARE(runLabel(), QStringLiteral("Clean list"));
+        QTRY_VERIFY(item("segment_0"));
+        QCOMPARE(item("segment_0")->property("label").toString(), QStringLiteral("Clean list (8)"));
+        services.assets = assets;
+    }
+
     void runButtonAndErrorStayInSight() {
         const auto assets = services.assets;
         for (const LanguageOption& language : SupportedLanguages) {
