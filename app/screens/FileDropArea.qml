@@ -13,7 +13,14 @@ DropArea {
     property var load: function(url) { return false }
 
     keys: ["text/uri-list"]
-    onEntered: (drag) => drag.accept(Qt.CopyAction)
+    // Only a file on this computer can be loaded: a link dragged from a web
+    // page is refused as it enters, so the page shows no place to drop it.
+    onEntered: (drag) => {
+        if (drag.hasUrls && drag.urls.length > 0 && String(drag.urls[0]).startsWith("file:"))
+            drag.accept(Qt.CopyAction)
+        else
+            drag.accepted = false
+    }
     onDropped: (drop) => {
         if (drop.hasUrls && drop.urls.length > 0 && area.load(drop.urls[0]))
             drop.accept(Qt.CopyAction)

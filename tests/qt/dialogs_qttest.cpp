@@ -222,6 +222,22 @@ private slots:
         QTRY_VERIFY(controller().inputsReady());
     }
 
+    // A link dragged from a web page is refused as it enters: no drop place
+    // is shown for what cannot be loaded, and nothing changes.
+    void linkIsNoFile() {
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://example.com/list.csv"))});
+        const QPoint at(view->width() / 2, view->height() / 2);
+        const QPlatformDragQtResponse over =
+            QWindowSystemInterface::handleDrag(view, &data, at, Qt::CopyAction, Qt::LeftButton, {});
+        QVERIFY(!over.isAccepted());
+        QQuickItem* hint = item(QStringLiteral("dropHint"));
+        QVERIFY(!hint || !hint->isVisible());
+        QVERIFY(!QWindowSystemInterface::handleDrop(view, &data, at, Qt::CopyAction, Qt::NoButton, {}).isAccepted());
+        QTest::qWait(100);
+        QVERIFY(!controller().inputsReady());
+    }
+
     // Where the desktop has no file dialog of its own, Qt's follows the
     // page's theme: dark over the dark page, light over the light one.
     void fallbackDialogTakesThePageColours_data() {
