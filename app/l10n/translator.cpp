@@ -190,6 +190,6 @@ std::string tr(std::string_view text, const Placeholders& placeholders) {
     return translator().translate(text, placeholders);
 }
 
-std::string trTableTitle(std::string_view title) { return translator().translateIn("table", title); }
+std::string trTableTitle(std::string_view title) { return translator().translateIn(kTableTitleContext, title); }
 
 }  // namespace tarnwick

@@ -93,6 +93,7 @@ std::string tr(std::string_view text, const Placeholders& placeholders = {});
 // A result table's title. "Clean list" names the table (a noun) and the run
 // button (a verb) alike in English; a language that words them differently
 // has an entry under "table|Clean list".
+inline constexpr std::string_view kTableTitleContext = "table";
 std::string trTableTitle(std::string_view title);
 
 }  // namespace tarnwick

@@ -51,7 +51,7 @@ QVariantList TranslatorAdapter::languages() const {
 }
 
 QString TranslatorAdapter::trTableTitle(const QString& title) const {
-    return QString::fromStdString(translator_.translateIn("table", title.toStdString()));
+    return QString::fromStdString(translator_.translateIn(kTableTitleContext, title.toStdString()));
 }
 
 QString TranslatorAdapter::tr(const QString& text, const QJSValue& placeholders) const {

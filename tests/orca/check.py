@@ -17,7 +17,7 @@ import pathlib
 import re
 import sys
 
-from words import table_titles, translator
+from words import lookups
 
 # Orca's names for the roles of buttons.
 BUTTON_ROLE = re.compile(r"\b(?:push button|toggle button|menu button|button)\b")
@@ -217,7 +217,7 @@ def main():
     p.add_argument("--steps", required=True, type=pathlib.Path)
     args = p.parse_args()
 
-    tr = translator(args.source, args.language)
+    tr, table_title = lookups(args.source, args.language)
     # The English run switches to Arabic, every other run to English.
     target = "العربية" if args.language == "en" else "English"
 
@@ -227,7 +227,7 @@ def main():
     for note in run.notes():
         failed += 1
         print(f"FAIL scenario: {note['step']}: {note['note']}")
-    for e in expectations(tr, table_titles(args.source, args.language), target):
+    for e in expectations(tr, table_title, target):
         passed, detail = judge(run, e)
         failed += not passed
         print(f"{'PASS' if passed else 'FAIL'} {e['id']}: {e['says']}")

@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from words import table_titles, translator
+from words import lookups
 
 # Settling: a key's speech is taken as complete once Orca has been quiet this
 # long after its last line; a key that draws no speech is given FIRST_WORD to
@@ -68,8 +68,7 @@ class Run:
     def __init__(self, args):
         self.args = args
         self.lang = args.language
-        self.tr = translator(args.source, self.lang)
-        self.table_title = table_titles(args.source, self.lang)
+        self.tr, self.table_title = lookups(args.source, self.lang)
         self.steps_path = args.out / f"orca-steps-{self.lang}.txt"
         self.steps = open(self.steps_path, "w", encoding="utf-8", buffering=1)
         self.window = None

@@ -26,6 +26,7 @@
 #include "l10n/translator.h"
 #include "screens/theme.h"
 #include "quick_items.h"
+#include "scratch_file.h"
 
 using namespace tarnwick;
 
@@ -64,6 +65,23 @@ class DialogsTest : public QObject {
         QQuickItem* target = item(name);
         QVERIFY2(target, qPrintable(name + " is not on show"));
         QTest::mouseClick(view, Qt::LeftButton, {}, centre(target));
+    }
+    // The sample cleaned, so that "Export CSV" is on show.
+    bool showResults() {
+        controller().loadSample();
+        controller().run();
+        return QTest::qWaitFor([this] { return controller().outcome() != nullptr; });
+    }
+    bool useLanguage(const std::string& code) {
+        bool applied = false;
+        translator().applyLanguage(code, [&] { applied = true; });
+        return QTest::qWaitFor([&] { return applied; });
+    }
+    // The two buttons that open a file dialog, a test row each.
+    static void openerRows() {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("open") << "chooseButton";
+        QTest::newRow("save") << "exportButton";
     }
     void closeDialogs() {
         for (QFileDialog* dialog : openDialogs()) dialog->reject();
@@ -115,11 +133,7 @@ private slots:
         QFETCH(QString, opener);
         QFETCH(QString, title);
         const bool saving = opener == QLatin1String("exportButton");
-        if (saving) {
-            controller().loadSample();
-            controller().run();
-            QTRY_VERIFY(controller().outcome());
-        }
+        if (saving) QVERIFY(showResults());
         QTRY_VERIFY(item(opener));
         click(opener);
         QTRY_COMPARE(openDialogs().size(), 1);
@@ -151,16 +165,10 @@ private slots:
     // The main window brought to the front while a dialog is up (a click on
     // it under a window manager, or no window manager at all) still takes no
     // shortcut: no second dialog, no run, no jump to the search field.
-    void shortcutsWaitForTheDialog_data() {
-        QTest::addColumn<QString>("opener");
-        QTest::newRow("open") << "chooseButton";
-        QTest::newRow("save") << "exportButton";
-    }
+    void shortcutsWaitForTheDialog_data() { openerRows(); }
     void shortcutsWaitForTheDialog() {
         QFETCH(QString, opener);
-        controller().loadSample();
-        controller().run();
-        QTRY_VERIFY(controller().outcome());
+        QVERIFY(showResults());
         const auto outcome = controller().outcome();
         QTRY_VERIFY(item(opener));
         click(opener);
@@ -193,12 +201,10 @@ private slots:
     void dropWaitsForTheDialog() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile list(dir.filePath(QStringLiteral("dropped.csv")));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("email\nann@example.com\n");
-        list.close();
+        const QString list = dir.filePath(QStringLiteral("dropped.csv"));
+        QVERIFY(writeScratchFile(list, "email\nann@example.com\n"));
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(list.fileName())});
+        data.setUrls({QUrl::fromLocalFile(list)});
         // As the platform hands a drag from another program to the window.
         const QPoint at(view->width() / 2, view->height() / 2);
         const auto drop = [&] {
@@ -265,21 +271,11 @@ private slots:
     // In a right-to-left language the dialog's buttons show their whole
     // words: the letters a button draws (what differs between the button
     // with its text and without) keep clear of both its edges.
-    void fallbackDialogButtonsHoldTheirWords_data() {
-        QTest::addColumn<QString>("opener");
-        QTest::newRow("open") << "chooseButton";
-        QTest::newRow("save") << "exportButton";
-    }
+    void fallbackDialogButtonsHoldTheirWords_data() { openerRows(); }
     void fallbackDialogButtonsHoldTheirWords() {
         QFETCH(QString, opener);
-        bool applied = false;
-        translator().applyLanguage("ar", [&] { applied = true; });
-        QTRY_VERIFY(applied);
-        if (opener == QLatin1String("exportButton")) {
-            controller().loadSample();
-            controller().run();
-            QTRY_VERIFY(controller().outcome());
-        }
+        QVERIFY(useLanguage("ar"));
+        if (opener == QLatin1String("exportButton")) QVERIFY(showResults());
         // The page is laid out right to left: the form on the right.
         QTRY_VERIFY(item(opener) && item(QStringLiteral("formPane")) &&
                     centre(item(QStringLiteral("formPane"))).x() > view->width() / 2);
@@ -316,9 +312,7 @@ private slots:
         }
         QCOMPARE(checked, 2);  // the dialog's action and "Cancel"
         closeDialogs();
-        applied = false;
-        translator().applyLanguage("en", [&] { applied = true; });
-        QTRY_VERIFY(applied);
+        QVERIFY(useLanguage("en"));
     }
 
     // "Export CSV" offers to save beside the list it came from, and in the
@@ -328,10 +322,8 @@ private slots:
         QVERIFY(dir.isValid());
         const QString folder = dir.filePath(QStringLiteral("Kontakte Müller"));
         QVERIFY(QDir().mkpath(folder));
-        QFile list(folder + QStringLiteral("/list.csv"));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("email,name\nann@example.com,Ann\nbob@example.org,Bob\n");
-        list.close();
+        const QString list = folder + QStringLiteral("/list.csv");
+        QVERIFY(writeScratchFile(list, "email,name\nann@example.com,Ann\nbob@example.org,Bob\n"));
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
         // Cleans, presses "Export CSV" and reads where the dialog opened.
@@ -351,7 +343,7 @@ private slots:
         QQuickItem* form = forms.first();
         QVariant handled;
         QMetaObject::invokeMethod(form, "loadDropped", Q_RETURN_ARG(QVariant, handled),
-                                  Q_ARG(QVariant, QUrl::fromLocalFile(list.fileName())));
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(list)));
         QVERIFY(handled.toBool());
         QTRY_VERIFY(controller().inputsReady());
         saveDialogFolder(shown);
@@ -373,9 +365,7 @@ private slots:
         QFile notAFolder(dir.filePath(QStringLiteral("not-a-folder")));
         QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         notAFolder.close();
-        controller().loadSample();
-        controller().run();
-        QTRY_VERIFY(controller().outcome());
+        QVERIFY(showResults());
         const auto outcome = controller().outcome();
         QTRY_VERIFY(item(QStringLiteral("exportButton")));
         click(QStringLiteral("exportButton"));

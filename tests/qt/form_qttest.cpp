@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "cleaning/cleaning_tool.h"
+#include "scratch_file.h"
 #include "screen_fixture.h"
 
 using namespace tarnwick;
@@ -284,10 +285,8 @@ private slots:
     void droppedFileLoadsLikeAChosenOne() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile small(dir.filePath(QStringLiteral("dropped.csv")));
-        QVERIFY(small.open(QIODevice::WriteOnly));
-        small.write("email,name\nann@example.com,Ann\nbo@example.com,Bo\n");
-        small.close();
+        const QString small = dir.filePath(QStringLiteral("dropped.csv"));
+        QVERIFY(writeScratchFile(small, "email,name\nann@example.com,Ann\nbo@example.com,Bo\n"));
         QFile big(dir.filePath(QStringLiteral("huge.csv")));
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(qint64(kLimit) + 1));  // sparse: costs no disk
@@ -298,7 +297,7 @@ private slots:
             QMetaObject::invokeMethod(h->root, "loadDropped", Q_RETURN_ARG(QVariant, handled), Q_ARG(QVariant, url));
             return handled.toBool();
         };
-        QVERIFY(drop(QUrl::fromLocalFile(small.fileName())));
+        QVERIFY(drop(QUrl::fromLocalFile(small)));
         QTRY_COMPARE(text("loadedLine"), QStringLiteral("dropped.csv \u00b7 2 rows"));
 
         QVERIFY(drop(QUrl::fromLocalFile(big.fileName())));

@@ -13,6 +13,7 @@
 
 #include "cleaning/cleaning_tool.h"
 #include "rendering.h"
+#include "scratch_file.h"
 #include "screen_fixture.h"
 
 using namespace tarnwick;
@@ -204,10 +205,7 @@ private slots:
     void droppedOnThePage() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("dropped.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("email\nann@example.com\n");
-        file.close();
+        QVERIFY(writeScratchFile(path, "email\nann@example.com\n"));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         const QPoint at(1000, 400);  // over the results pane
